@@ -1,0 +1,56 @@
+// What the display layer shares with its backends; not for the program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "graphics.h"
+
+// The screen in memory, row by row; only the program's thread touches it.
+extern uint8_t screen[screenheight][screenwidth];
+
+// Set from any thread or a signal handler when kbhit must ask the backend
+// instead of answering no on its own: a key came in, a frame is wanted, or
+// the program is to end.
+extern std::atomic<int> keyattention;
+extern std::atomic<int> quitrequested;
+
+// How many more times kbhit may answer no without asking the backend.  The
+// headless backend counts steps with it; the window backend keeps it large.
+extern long quietpolls;
+
+struct backend {
+    const char *name;
+    bool (*start)();          // false: the display did not start
+    void (*stop)();
+    int (*keywaiting)();      // kbhit once quietpolls or keyattention say so
+    int (*readkey)();         // getch
+    void (*waitkey)(long microseconds);
+    void (*write)(const char *text);
+    int (*readline)(char *buf, int size);
+    void (*error)(const char *text);
+    long (*frames)();
+};
+
+extern const backend headlessbackend;
+extern const backend windowbackend;
+
+// The backend in use, null while the display is not up.
+extern const backend *active;
+
+// How often kbhit has answered no since the display started: the number of
+// steps taken, since every such answer is followed by one.
+extern long nopolls;
+
+// The drawn console's cursor back to the top left, as a cleared screen has it.
+void textcursorhome();
+// The SIGINT and SIGTERM handlers that turn those signals into a quit.
+void catchquitsignals();
+void releasequitsignals();
+
+// Writes the screen as a 16-colour palette PNG; false, with errno-style
+// reason in why, when it cannot.
+bool writescreenshot(const char *path, char *why, int whysize);
+
+// The 16 EGA colours as 0xRRGGBB.
+extern const uint32_t egapalette[16];

@@ -1,0 +1,22 @@
+// Console text while the graphics screen is up.
+//
+// In the window the text is drawn on the screen itself, top left in 8 x 16
+// characters of colour 15, the way a console in graphics mode shows it; the
+// headless display uses standard output, standard input and standard error.
+#pragma once
+
+// Writes text at the console's cursor, shown at once; "\n" starts a line.
+void conwrite(const char *text);
+
+constexpr int lineended = -1; // input ended (or the program is to end)
+constexpr int linetoolong = -2;
+
+// Reads one line, echoed while it is typed (Backspace deletes, Escape
+// clears the line, Enter ends it), into buf without its line end.  Returns
+// its length, lineended, or linetoolong when it does not fit in size - 1
+// bytes; then buf holds nothing of it.
+int conreadline(char *buf, int size);
+
+// One line telling the user why something failed: on the console in the
+// window, on standard error headless.
+void conerror(const char *text);

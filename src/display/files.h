@@ -1,0 +1,13 @@
+// Whole-file reads and writes for the program's small data files.
+#pragma once
+
+// Reads the first size bytes (or fewer, if the file is shorter) of the
+// regular file name into buf and returns how many there were; -1 when it
+// cannot, with the reason in why ("No such file or directory").
+long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize);
+
+// Makes name a file of exactly these bytes, all or nothing: they go to a
+// new file beside it that replaces the old one only once it is complete and
+// on disk.  false, with the old file untouched and the reason in why, when
+// it cannot.  A file that the user may not write is not replaced.
+bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize);

@@ -1,0 +1,32 @@
+// The graphics screen: 640 x 480 pixels in the 16 EGA colours.
+//
+// The screen is a byte per pixel holding a colour index 0..15.  Everything
+// that falls off the screen is clipped without complaint.  Drawing before the
+// display has started (or after it failed to start) ends the program with
+// the classic message and exit status 255.
+#pragma once
+
+constexpr int screenwidth = 640;
+constexpr int screenheight = 480;
+
+// The built-in EGA/VGA driver, registered before initgraph so that no driver
+// file is loaded; the only driver there is.
+void EGAVGA_driver();
+int registerbgidriver(void (*driver)());
+
+// Starts the display: driver 9 (VGA) in mode 2 (640 x 480, 16 colours).
+// The backend is chosen here, once, from SWINGBY_VIDEO ("window" or
+// "headless").  Nothing is reported: if the display cannot start, the first
+// later drawing operation says so and ends the program.
+void initgraph(short *graphdriver, short *graphmode, const char *path);
+
+void setcolor(int c);                 // colour for circles: low four bits
+void putpixel(int x, int y, int c);   // low four bits of c at (x, y)
+void circle(int x, int y, int r);     // outline in the drawing colour
+void cleardevice();                   // the whole screen to colour 0
+int getpixel(int x, int y);           // colour at (x, y); 0 off the screen
+
+// Shuts the display down: SWINGBY_SCREENSHOT and SWINGBY_STATS are served
+// here, while the screen still holds the last picture.
+void closegraph();
+void restorecrtmode();

@@ -1,0 +1,109 @@
+// The headless display: the screen lives only in memory, keys are the bytes
+// of standard input, and console text goes to the standard streams.  Keys
+// arrive after a fixed number of steps, so a run with a fixed seed and key
+// script is the same to the pixel every time, on any machine.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "backend.h"
+#include "console.h"
+#include "settings.h"
+
+static long stepsperkey;
+
+static bool headlessstart()
+{
+    stepsperkey = static_cast<long>(settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL));
+    quietpolls = stepsperkey;
+    return true;
+}
+
+static void headlessstop() {}
+
+static int headlesskeywaiting()
+{
+    if (quitrequested.load() != 0)
+        return 1;
+    // Only a signal sends kbhit here before the count is used up.
+    if (quietpolls > 0) {
+        --quietpolls;
+        return 0;
+    }
+    return 1;
+}
+
+// Reads one byte of input; -1 at its end, or when a signal asks to quit
+// (the handlers do not restart the read).
+static int inputbyte()
+{
+    for (;;) {
+        if (quitrequested.load() != 0)
+            return -1;
+        int c = std::getchar();
+        if (c != EOF)
+            return c;
+        if (std::ferror(stdin) && errno == EINTR) {
+            std::clearerr(stdin);
+            continue;
+        }
+        return -1;
+    }
+}
+
+static int headlessreadkey()
+{
+    quietpolls = stepsperkey;
+    int c = inputbyte();
+    return c < 0 ? 0 : c;
+}
+
+static void headlesswaitkey(long microseconds)
+{
+    timespec t;
+    t.tv_sec = microseconds / 1000000;
+    t.tv_nsec = (microseconds % 1000000) * 1000;
+    nanosleep(&t, nullptr);
+}
+
+static void headlesswrite(const char *text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+static int headlessreadline(char *buf, int size)
+{
+    int length = 0;
+    bool toolong = false;
+    int c;
+    while ((c = inputbyte()) >= 0 && c != '\n') {
+        if (length < size - 1)
+            buf[length++] = static_cast<char>(c);
+        else
+            toolong = true;
+    }
+    if (c < 0 && length == 0 && !toolong)
+        return lineended;
+    if (toolong)
+        return linetoolong;
+    buf[length] = '\0';
+    return length;
+}
+
+static void headlesserror(const char *text)
+{
+    std::fprintf(stderr, "%s\n", text);
+}
+
+static long headlessframes()
+{
+    return 0;
+}
+
+const backend headlessbackend = {
+    "headless",       headlessstart, headlessstop,     headlesskeywaiting, headlessreadkey, headlesswaitkey,
+    headlesswrite,    headlessreadline, headlesserror, headlessframes,
+};

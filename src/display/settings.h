@@ -1,0 +1,7 @@
+// Settings read from the environment (SWINGBY_*).
+#pragma once
+
+// The value of a whole-number setting.  Unset or empty gives fallback; a
+// value that is no whole number in lo..hi gives fallback too, after one line
+// on standard error that says so.
+long long settingnumber(const char *name, long long fallback, long long lo, long long hi);

@@ -1,0 +1,140 @@
+#include "textscreen.h"
+
+#include "backend.h"
+#include "console.h"
+#include "font.h"
+
+constexpr int textcolumns = screenwidth / 8;
+constexpr int textrows = screenheight / 16;
+constexpr int textcolour = 15;
+
+static int cursorcolumn;
+static int cursorrow;
+
+void textcursorhome()
+{
+    cursorcolumn = 0;
+    cursorrow = 0;
+}
+
+// Each character cell is drawn whole, background included, so text stays
+// readable over trails.
+static void drawcell(int column, int row, unsigned char code)
+{
+    const uint8_t *glyph = consolefont[code];
+    for (int gy = 0; gy < 16; gy++)
+        for (int gx = 0; gx < 8; gx++)
+            screen[row * 16 + gy][column * 8 + gx] = (glyph[gy] & (0x80 >> gx)) ? textcolour : 0;
+}
+
+static void newline()
+{
+    cursorcolumn = 0;
+    cursorrow = (cursorrow + 1) % textrows;
+}
+
+static void putcode(unsigned char code)
+{
+    if (code == '\n') {
+        newline();
+        return;
+    }
+    drawcell(cursorcolumn, cursorrow, code);
+    if (++cursorcolumn == textcolumns)
+        newline();
+}
+
+static void backspace()
+{
+    if (cursorcolumn > 0) {
+        cursorcolumn--;
+    } else {
+        cursorcolumn = textcolumns - 1;
+        cursorrow = (cursorrow + textrows - 1) % textrows;
+    }
+    drawcell(cursorcolumn, cursorrow, ' ');
+}
+
+// Text comes as UTF-8; what Latin-1 cannot show is drawn as '?'.
+void textwrite(const char *text)
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
+    while (*s != 0) {
+        unsigned code = *s++;
+        if (code >= 0x80) {
+            int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+            code &= 0x3F >> more;
+            for (; more > 0 && (*s & 0xC0) == 0x80; more--)
+                code = (code << 6) | (*s++ & 0x3F);
+            if (code > 0xFF || more > 0)
+                code = '?';
+        }
+        putcode(static_cast<unsigned char>(code));
+    }
+}
+
+// The underscore cursor shows where the next character goes; it is not
+// text and goes away when the line ends.
+static void showcursor(bool on)
+{
+    drawcell(cursorcolumn, cursorrow, on ? '_' : ' ');
+}
+
+int textreadline(char *buf, int size, int (*nextkey)(), void (*show)())
+{
+    // What was typed, as Latin-1 codes; the line may grow past what buf
+    // holds, and is refused as a whole at Enter if it does.
+    static unsigned char typed[1024];
+    int length = 0;
+    int result = lineended;
+    showcursor(true);
+    show();
+    for (;;) {
+        int key = nextkey();
+        if (key < 0)
+            break;
+        if (key == 0) {
+            if (nextkey() < 0) // the scan code of a key without a character
+                break;
+            continue;
+        }
+        showcursor(false);
+        if (key == 13) {
+            result = 0;
+            break;
+        }
+        if (key == 8 && length > 0) {
+            length--;
+            backspace();
+        } else if (key == 27) {
+            for (; length > 0; length--)
+                backspace();
+        } else if (key >= 32 && key != 127 && length < static_cast<int>(sizeof typed)) {
+            typed[length++] = static_cast<unsigned char>(key);
+            putcode(static_cast<unsigned char>(key));
+        }
+        showcursor(true);
+        show();
+    }
+    showcursor(false);
+    newline();
+    show();
+    if (result != 0)
+        return result;
+
+    int out = 0;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = typed[i];
+        int need = c < 0x80 ? 1 : 2;
+        if (out + need > size - 1)
+            return linetoolong;
+        if (need == 1) {
+            buf[out++] = static_cast<char>(c);
+        } else {
+            buf[out++] = static_cast<char>(0xC0 | (c >> 6));
+            buf[out++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    buf[out] = '\0';
+    return out;
+}

@@ -1,0 +1,168 @@
+#include "fieldfile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "../display/console.h"
+#include "../display/files.h"
+#include "../display/graphics.h"
+#include "../sim/probe.h"
+#include "commands.h"
+
+// The suffix of the next save name.  Past "Z" it grows a letter rather
+// than leaving the capitals, so no save of a run overwrites another.
+static char savetemp[16] = "A";
+
+// The file name: the built one while saving, the typed one while loading.
+static char fname[160];
+
+static void putword(uint8_t *&out, int16_t w)
+{
+    uint16_t u = static_cast<uint16_t>(w);
+    *out++ = static_cast<uint8_t>(u & 0xff);
+    *out++ = static_cast<uint8_t>(u >> 8);
+}
+
+static int16_t getword(const uint8_t *at)
+{
+    int w = at[0] | (at[1] << 8);
+    return static_cast<int16_t>(w >= 32768 ? w - 65536 : w);
+}
+
+int encodefield(uint8_t *out)
+{
+    uint8_t *start = out;
+    putword(out, probe.startx);
+    putword(out, probe.starty);
+    putword(out, planetcount);
+    for (int i = 0; i < planetcount; i++) {
+        putword(out, planetx[i]);
+        putword(out, planety[i]);
+        putword(out, planetgm[i]);
+    }
+    return static_cast<int>(out - start);
+}
+
+const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, char *why, int whysize)
+{
+    if (length < 6) {
+        std::snprintf(why, whysize, "it is %ld bytes long; a field file has at least 6", length);
+        return why;
+    }
+    image->startx = getword(bytes);
+    image->starty = getword(bytes + 2);
+    image->count = getword(bytes + 4);
+    // The program never writes more planets than the field has slots.
+    if (image->count > maxplanets) {
+        std::snprintf(why, whysize, "it claims %d planets; a field holds at most %d", image->count, maxplanets);
+        return why;
+    }
+    long need = image->count > 0 ? 6 + 6L * image->count : 6;
+    if (length < need) {
+        std::snprintf(why, whysize, "it is cut short: %ld bytes, where %d planets take %ld", length, image->count,
+                      need);
+        return why;
+    }
+    for (int i = 0; i < image->count; i++) {
+        image->x[i] = getword(bytes + 6 + 6 * i);
+        image->y[i] = getword(bytes + 8 + 6 * i);
+        image->gm[i] = getword(bytes + 10 + 6 * i);
+    }
+    return nullptr;
+}
+
+static void advancesuffix()
+{
+    int n = static_cast<int>(std::strlen(savetemp));
+    int i = n - 1;
+    for (; i >= 0 && savetemp[i] == 'Z'; i--)
+        savetemp[i] = 'A';
+    if (i >= 0) {
+        savetemp[i]++;
+    } else if (n + 1 < static_cast<int>(sizeof savetemp)) {
+        savetemp[n] = 'A';
+        savetemp[n + 1] = '\0';
+    }
+}
+
+const char *nextsavename()
+{
+    std::strcpy(fname, "orbsnap");
+    std::strcat(fname, savetemp);
+    return fname;
+}
+
+void resetsavenames()
+{
+    std::strcpy(savetemp, "A");
+}
+
+static void savefield()
+{
+    uint8_t bytes[fieldfilemost];
+    int length = encodefield(bytes);
+    const char *name = nextsavename();
+    char why[200];
+    if (!replacefile(name, bytes, length, why, sizeof why)) {
+        char line[400];
+        std::snprintf(line, sizeof line, "cannot save %s: %s", name, why);
+        conerror(line);
+    }
+    // Every attempt uses up its name, as a failed write of the same file
+    // would on a disk that is full or write-protected.
+    advancesuffix();
+}
+
+static void refuse(const char *what)
+{
+    char line[600];
+    std::snprintf(line, sizeof line, "cannot load %s: %s", fname, what);
+    conerror(line);
+}
+
+static void loadfield()
+{
+    cleardevice();
+    conwrite("Load what file?");
+    int n = conreadline(fname, sizeof fname);
+    if (n == linetoolong) {
+        conerror("cannot load it: the name is longer than 159 characters");
+        return;
+    }
+    if (n <= 0) // an empty line or the end of input: no load, nothing changes
+        return;
+
+    // Read and check the whole file before anything changes, so a bad file
+    // leaves the field, the start point and the probe as they were.
+    uint8_t bytes[fieldfilemost];
+    char why[200];
+    long length = readfilestart(fname, bytes, sizeof bytes, why, sizeof why);
+    if (length < 0) {
+        char line[600];
+        std::snprintf(line, sizeof line, "cannot open %s: %s", fname, why);
+        conerror(line);
+        return;
+    }
+    fieldimage image;
+    if (decodefield(bytes, length, &image, why, sizeof why) != nullptr) {
+        refuse(why);
+        return;
+    }
+    probe.startx = image.startx;
+    probe.starty = image.starty;
+    planetcount = image.count;
+    for (int i = 0; i < image.count; i++) {
+        planetx[i] = image.x[i];
+        planety[i] = image.y[i];
+        planetgm[i] = image.gm[i];
+    }
+    launchat();
+}
+
+void claimfieldfiles()
+{
+    claim('S', savefield);
+    claim('s', savefield);
+    claim('L', loadfield);
+    claim('l', loadfield);
+}

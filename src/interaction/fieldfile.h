@@ -1,0 +1,30 @@
+// Field files: the field and the start point of the current trajectory in
+// 16-bit little-endian words, with no header: startx, starty, the count,
+// then x, y and strength of each planet, 6 + 6n bytes (6 for a negative
+// count).
+#pragma once
+
+#include <cstdint>
+
+#include "../sim/field.h"
+
+constexpr int fieldfilemost = 6 + 6 * maxplanets;
+
+// A field file's contents, checked and decoded.
+struct fieldimage {
+    int16_t startx, starty, count;
+    int16_t x[maxplanets], y[maxplanets], gm[maxplanets];
+};
+
+// The file's bytes for the current field and start point; returns their
+// number.
+int encodefield(uint8_t *out);
+
+// Decodes the first length bytes of a file (bytes past the last planet do
+// not matter).  Returns null, or why the bytes are no field.
+const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, char *why, int whysize);
+
+// The names of the save series: "orbsnap" and the suffix, "A" at every start
+// of the program, then "B" .. "Z", "AA", "AB" .. "ZZ", "AAA" and so on.
+const char *nextsavename();
+void resetsavenames();

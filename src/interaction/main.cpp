@@ -1,0 +1,39 @@
+// swingby: a probe traced through a random field of planets, one pixel per
+// integration step, steered from the keyboard.
+
+#include <ctime>
+
+#include "../display/graphics.h"
+#include "../display/settings.h"
+#include "../sim/field.h"
+#include "../sim/probe.h"
+#include "../sim/random.h"
+#include "arguments.h"
+#include "commands.h"
+#include "runloop.h"
+
+int main(int argc, char **argv)
+{
+    short graphdriver = 9; // VGA
+    short graphmode = 2;   // 640 x 480, 16 colours
+    registerbgidriver(EGAVGA_driver);
+    initgraph(&graphdriver, &graphmode, "");
+
+    // The clock's low 16 bits, so runs started in the same second agree;
+    // SWINGBY_SEED fixes the value for reproducible runs.
+    long long clockseed = static_cast<long long>(std::time(nullptr));
+    long long seed = settingnumber("SWINGBY_SEED", clockseed, -9223372036854775807LL - 1, 9223372036854775807LL);
+    seedrandom(static_cast<uint16_t>(static_cast<unsigned long long>(seed) & 0xffffu));
+
+    planetcount = planetcountfor(argc, argv);
+    makefield();
+    launch();
+
+    claimsteering();
+    claimfieldfiles();
+    runloop(settingnumber("SWINGBY_SPEED", 0, 0, 1000000000000LL));
+
+    closegraph();
+    restorecrtmode();
+    return 0;
+}

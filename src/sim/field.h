@@ -1,0 +1,21 @@
+// The planet field: fixed planets that pull or push the probe.
+#pragma once
+
+#include <cstdint>
+
+constexpr int maxplanets = 20;
+
+// Slot i of the three arrays is planet i; slots from planetcount on are
+// never read, and a count of zero or less means an empty field.
+extern int16_t planetx[maxplanets];  // centre, pixels
+extern int16_t planety[maxplanets];
+extern int16_t planetgm[maxplanets]; // strength: > 0 attracts, < 0 repels
+extern int16_t planetcount;
+
+// Fills slots 0..planetcount-1 with a random field, drawing four values
+// from the generator per planet; even planets attract, odd ones repel.
+void makefield();
+
+// Draws every planet over the screen as it is: its centre pixel and its
+// outline, light green when it attracts and light blue otherwise.
+void drawfield();

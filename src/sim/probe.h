@@ -1,0 +1,27 @@
+// The probe and its trajectory integrator.
+#pragma once
+
+#include <cstdint>
+
+struct proberecord {
+    double x, y;          // position, pixels; may lie off the screen
+    double vx, vy;        // velocity, pixels per time unit
+    double ax, ay;        // acceleration summed during the last step
+    double dt;            // time step, 0.25 once launched
+    int16_t startx;       // start point of the current trajectory,
+    int16_t starty;       //   the point a field file records
+    double ddx, ddy, ddr; // nearest planet: probe minus centre, distance
+};
+
+extern proberecord probe;
+
+// A new trajectory from a random point 1..640 x 1..480, at rest.
+void launch();
+
+// The probe at rest at (startx, starty); dt and the nearest-planet record
+// are left as they are.
+void launchat();
+
+// One integration step with its trail pixel.  Returns true, having plotted
+// nothing, when some planet lies farther than 2000 pixels from the probe.
+bool advance();
