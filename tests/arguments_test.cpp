@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interaction/arguments.h"
+
+namespace {
+
+int countfor(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    std::string name = "swingby";
+    argv.push_back(&name[0]);
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return planetcountfor(static_cast<int>(args.size() + 1), argv.data());
+}
+
+} // namespace
+
+TEST(PlanetCount, FromTheOneArgument)
+{
+    struct {
+        std::vector<std::string> args;
+        int count;
+    } cases[] = {
+        {{}, 5},
+        {{"0"}, 5},
+        {{"abc"}, 5},
+        {{"0.5"}, 5},
+        {{"-0.9"}, 5},
+        {{"0x10"}, 5},
+        {{"inf"}, 5},
+        {{"nan"}, 5},
+        {{""}, 5},
+        {{"-"}, 5},
+        {{"."}, 5},
+        {{"12.9"}, 12},
+        {{"12abc"}, 12},
+        {{"1e1"}, 10},
+        {{"1e"}, 1},
+        {{"1e+"}, 1},
+        {{".5e1"}, 5},
+        {{"  \t7"}, 7},
+        {{"+3"}, 3},
+        {{"7.9"}, 7},
+        {{"20"}, 20},
+        {{"21"}, 20},
+        {{"65537"}, 20},       // would be 1 in 16 bits
+        {{"1e999"}, 20},
+        {{"99999999999999999999999999"}, 20},
+        {{"-1"}, -1},
+        {{"-4"}, -4},
+        {{"-65535"}, -32768}, // would be 1 in 16 bits
+        {{"-1e999"}, -32768},
+        {{"4.99999999999999999999"}, 5}, // the nearest double is 5
+        {{"3", "4"}, 5},
+        {{"3", "4", "5"}, 5},
+    };
+    for (const auto &c : cases) {
+        std::string shown;
+        for (const std::string &a : c.args)
+            shown += "'" + a + "' ";
+        EXPECT_EQ(countfor(c.args), c.count) << shown;
+    }
+}
+
+TEST(Atof, MatchesTheNearestDoubleOnPlainDecimals)
+{
+    const char *texts[] = {
+        "0",           "1",         "-2.5",           "3.14159265358979323846", "1e10",
+        "1.5E-3",      "123456789012345678901234567890", "0.000000000000000000000000001",
+        "2.2250738585072014e-308", "4.9e-324", "1.7976931348623157e308", "9007199254740993",
+        "0.1", "00012.5000", "1e-400", "-0.0",
+    };
+    for (const char *t : texts)
+        EXPECT_EQ(atofvalue(t), std::strtod(t, nullptr)) << t;
+
+    // 2^53 + 1 lies halfway between two doubles; a 1 in the thousandth
+    // place, far beyond the digits kept as such, tips it upwards.
+    std::string halfway = "9007199254740993." + std::string(1000, '0');
+    EXPECT_EQ(atofvalue(halfway.c_str()), 9007199254740992.0);
+    std::string above = halfway + "1";
+    EXPECT_EQ(atofvalue(above.c_str()), 9007199254740994.0);
+    std::string many = std::string(1200, '1') + "e-1190";
+    EXPECT_EQ(atofvalue(many.c_str()), std::strtod(many.c_str(), nullptr));
+    EXPECT_EQ(atofvalue("12abc"), 12.0);
+    EXPECT_EQ(atofvalue("0x10"), 0.0);
+    EXPECT_EQ(atofvalue("1e5x"), 1e5);
+    EXPECT_EQ(atofvalue("1.2.3"), 1.2);
+    EXPECT_EQ(atofvalue("infinity"), 0.0);
+    EXPECT_EQ(atofvalue("1e99999999999999999999"), std::strtod("1e400", nullptr));
+}

@@ -1,0 +1,143 @@
+// The built program, run as a user runs it, on the headless display.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const std::vector<std::string> headless = {"SWINGBY_VIDEO=headless", "SWINGBY_SEED=1234"};
+
+std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string> &more)
+{
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
+int savedcount(const std::string &file)
+{
+    std::string bytes = readbytes(file);
+    if (bytes.size() < 6)
+        return -99999;
+    return static_cast<int16_t>(static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8));
+}
+
+} // namespace
+
+TEST(Program, ThePlanetCountComesFromTheOneArgument)
+{
+    // "S" saves the field at once; the file's count word is the count.
+    struct {
+        std::vector<std::string> args;
+        int count;
+    } cases[] = {
+        {{}, 5}, {{"abc"}, 5}, {{"0x10"}, 5}, {{"12.9"}, 12}, {{"1e1"}, 10}, {{"-4"}, -4}, {{"21"}, 20},
+        {{"3", "4"}, 5},
+    };
+    for (const auto &c : cases) {
+        std::string dir = freshdir("count");
+        outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=0"}), c.args, "S", dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(savedcount(dir + "/orbsnapA"), c.count) << (c.args.empty() ? "no argument" : c.args[0]);
+    }
+}
+
+TEST(Program, TheSameSeedAndKeysGiveTheSameScreen)
+{
+    std::string dir = freshdir("same");
+    auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=20000", "SWINGBY_SCREENSHOT=shot.png"});
+    std::string keys = "66 9\r8";
+    outcome a = runswingby(env, {"7"}, keys, dir);
+    std::string first = readbytes(dir + "/shot.png");
+    outcome b = runswingby(env, {"7"}, keys, dir);
+    std::string second = readbytes(dir + "/shot.png");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+
+    outcome c = runswingby(with(env, {"SWINGBY_SEED=1235"}), {"7"}, keys, dir);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_NE(readbytes(dir + "/shot.png"), first);
+
+    // The seed is taken modulo 65536.
+    outcome d = runswingby(with(env, {"SWINGBY_SEED=66770"}), {"7"}, keys, dir);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(readbytes(dir + "/shot.png"), first);
+}
+
+TEST(Program, AWholeRunIsPinnedToThePixel)
+{
+    // A fixed seed and key script: steering, a relaunch, a stop.  Any change
+    // to the arithmetic, the generator, the draw order or the drawing shows
+    // up here.
+    std::string dir = freshdir("pinned");
+    auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=50000", "SWINGBY_SCREENSHOT=shot.png"});
+    outcome r = runswingby(env, {"6"}, "669 5\r3", dir);
+    ASSERT_EQ(r.status, 0);
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette;
+    ASSERT_TRUE(readpicture(dir + "/shot.png", pixels, palette));
+    EXPECT_EQ(picturehash(pixels), 0xed4971caccd03c51ull) << std::hex << picturehash(pixels);
+}
+
+TEST(Program, TheScreenshotIsA16ColourPalettePicture)
+{
+    std::string dir = freshdir("shot");
+    outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=1000", "SWINGBY_SCREENSHOT=shot.png"}), {},
+                           "", dir);
+    ASSERT_EQ(r.status, 0);
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette;
+    ASSERT_TRUE(readpicture(dir + "/shot.png", pixels, palette));
+    std::vector<uint32_t> ega = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    EXPECT_EQ(palette, ega);
+    int lit = 0;
+    for (uint8_t p : pixels) {
+        ASSERT_LT(p, 16);
+        lit += p != 0;
+    }
+    EXPECT_GT(lit, 100); // five planets and 1000 steps of trail
+}
+
+TEST(Program, ADisplayThatCannotStart)
+{
+    const std::string message = "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n";
+    std::vector<std::vector<std::string>> envs = {
+        {"SDL_VIDEODRIVER=x11", "DISPLAY", "WAYLAND_DISPLAY", "SWINGBY_SCREENSHOT=shot.png"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, // SDL would fall back to a window nobody sees
+        {"SWINGBY_VIDEO=nosuch"},
+    };
+    for (const auto &env : envs) {
+        std::string dir = freshdir("nodisplay");
+        outcome r = runswingby(env, {}, "", dir);
+        EXPECT_EQ(r.status, 255) << env[0];
+        EXPECT_EQ(r.out, message) << env[0];
+        EXPECT_NE(r.err, "") << "a reason for the user";
+        EXPECT_EQ(readbytes(dir + "/shot.png"), "") << "no picture of a screen that never was";
+    }
+}
+
+TEST(Program, StatsLine)
+{
+    outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=12345", "SWINGBY_STATS=1"}), {}, "66", ".");
+    EXPECT_EQ(r.status, 0);
+    // Three keys (two and the end of input), each after 12345 steps.
+    std::regex line("steps=37035 seconds=[0-9]+\\.[0-9]{3} steps_per_second=[0-9]+ frames=0\n");
+    EXPECT_TRUE(std::regex_match(r.err, line)) << r.err;
+}
+
+TEST(Program, BadSettingsAreNamedAndReplacedByTheirDefaults)
+{
+    outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=lots", "SWINGBY_SEED=x"}), {}, "", ".");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("SWINGBY_STEPS_PER_KEY=lots"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("SWINGBY_SEED=x"), std::string::npos) << r.err;
+}

@@ -1,0 +1,44 @@
+// Helpers shared by the tests: the headless display with a key script, a
+// field set by hand, pictures, and runs of the built program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Starts the headless display with stdin reading the given key bytes; a key
+// becomes waiting after stepsperkey steps.
+void startheadless(const std::string &keys, long stepsperkey = 0);
+void stopdisplay();
+
+struct planet {
+    int x, y, gm;
+};
+void setfield(const std::vector<planet> &planets);
+
+// The probe at rest at (x, y), launched there as a load would.
+void placeprobe(int x, int y);
+
+// FNV-1a over the screen's colour indices, row by row.
+uint64_t screenhash();
+
+// A PNG's pixels as colour indices, with its palette; false if it is not a
+// 640 x 480 palette PNG.
+bool readpicture(const std::string &path, std::vector<uint8_t> &pixels, std::vector<uint32_t> &palette);
+uint64_t picturehash(const std::vector<uint8_t> &pixels);
+
+struct outcome {
+    int status = -1; // exit status, or 128 + signal
+    std::string out, err;
+};
+
+// Runs the built program with extra environment entries ("NAME=value"; a
+// bare "NAME" removes it), the given arguments and standard input, in dir.
+outcome runswingby(const std::vector<std::string> &env, const std::vector<std::string> &args,
+                   const std::string &input, const std::string &dir = ".");
+
+// A fresh empty directory under the test's temporary directory.
+std::string freshdir(const std::string &name);
+
+std::string readbytes(const std::string &path);
+void writebytes(const std::string &path, const std::string &bytes);
