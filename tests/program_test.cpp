@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,8 +130,19 @@ TEST(Program, StatsLine)
     outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=12345", "SWINGBY_STATS=1"}), {}, "66", ".");
     EXPECT_EQ(r.status, 0);
     // Three keys (two and the end of input), each after 12345 steps.
-    std::regex line("steps=37035 seconds=[0-9]+\\.[0-9]{3} steps_per_second=[0-9]+ frames=0\n");
-    EXPECT_TRUE(std::regex_match(r.err, line)) << r.err;
+    long steps = -1, rate = -1, frames = -1;
+    double seconds = -1;
+    char end = 0;
+    int n = std::sscanf(r.err.c_str(), "steps=%ld seconds=%lf steps_per_second=%ld frames=%ld%c", &steps, &seconds,
+                        &rate, &frames, &end);
+    EXPECT_EQ(n, 5) << r.err;
+    EXPECT_EQ(steps, 37035);
+    EXPECT_GE(seconds, 0);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(end, '\n');
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
+    size_t dot = r.err.find('.', r.err.find(" seconds="));
+    EXPECT_EQ(r.err.find(' ', dot), dot + 4) << "seconds to three decimals: " << r.err;
 }
 
 TEST(Program, BadSettingsAreNamedAndReplacedByTheirDefaults)

@@ -1,0 +1,36 @@
+# make run    installs what is missing, builds and starts the program
+# make test   installs what is missing, builds and runs the tests
+# make bench  builds and runs the benchmarks
+
+BUILD ?= build
+ARGS ?=
+JOBS ?= $(shell nproc)
+
+RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool
+
+.PHONY: run test bench build deps-run deps-test clean
+
+run: deps-run
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) --target swingby -j$(JOBS)
+	$(BUILD)/swingby $(ARGS)
+
+test: deps-test build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+bench: deps-test build
+	$(BUILD)/bench/swingbybench
+
+build:
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Installs, with apt-get, only the Debian packages that are missing.
+deps-run:
+	@./tools/install-packages $(RUN_PACKAGES)
+deps-test:
+	@./tools/install-packages $(TEST_PACKAGES)
+
+clean:
+	rm -rf $(BUILD)
