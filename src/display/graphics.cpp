@@ -55,6 +55,7 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
     if (b == nullptr)
         return;
     std::memset(screen, 0, sizeof screen);
+    textcursorhome();
     drawcolour = 15;
     quitrequested.store(0);
     keyattention.store(0);

@@ -293,6 +293,7 @@ void presenterloop()
 
     std::memset(shown, 0, sizeof shown);
     present();
+    const auto framegap = std::chrono::milliseconds(16);
     auto lastrequest = std::chrono::steady_clock::now();
     static SDL_Event events[256];
     while (stopping.load() == 0) {
@@ -304,9 +305,11 @@ void presenterloop()
                 if (events[i].type == SDL_WINDOWEVENT)
                     present(); // a resize or an expose
         }
+        // Frames on a fixed 16 ms schedule, so the rate does not drift
+        // below 60 a second with the time each loop takes.
         auto now = std::chrono::steady_clock::now();
-        if (now - lastrequest >= std::chrono::milliseconds(16)) {
-            lastrequest = now;
+        if (now - lastrequest >= framegap) {
+            lastrequest = now - lastrequest >= 2 * framegap ? now : lastrequest + framegap;
             framewanted.store(1);
             keyattention.store(1);
         }
@@ -364,12 +367,17 @@ void windowstop()
 
 int windowkeywaiting()
 {
+    if (quitrequested.load() != 0)
+        return 1; // and keyattention stays set, so every later kbhit says so
     keyattention.store(0);
     quietpolls = LONG_MAX;
     if (framewanted.exchange(0) != 0)
         handframe();
     std::lock_guard<std::mutex> hold(lock);
-    return keycount > 0 || quitrequested.load() != 0;
+    bool waiting = keycount > 0;
+    if (waiting)
+        keyattention.store(1); // until the queue is empty, kbhit must look here
+    return waiting;
 }
 
 // Waits up to the given time for a key or a quit; true when one is there.

@@ -1,0 +1,227 @@
+// The window backend in this process, on SDL's dummy video driver, fed with
+// SDL events as the presenter thread would get them from the X server.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/backend.h"
+#include "display/console.h"
+#include "display/graphics.h"
+#include "display/keyboard.h"
+#include "support.h"
+
+namespace {
+
+SDL_Event keydown(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event text(const char *t)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+    return e;
+}
+
+// All of the events go into SDL's queue at once, as one press reaches it.
+void push(std::vector<SDL_Event> events)
+{
+    ASSERT_EQ(SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_ADDEVENT, 0, 0),
+              static_cast<int>(events.size()));
+}
+
+bool waitforkey()
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!kbhit()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The codes one batch of events yields: everything read before a marker
+// that follows in a batch of its own.
+std::vector<int> codesof(const std::vector<SDL_Event> &events)
+{
+    push(events);
+    push({text("~")});
+    std::vector<int> codes;
+    for (;;) {
+        if (!waitforkey())
+            return {-1};
+        int c = getch();
+        if (c == '~')
+            return codes;
+        codes.push_back(c);
+    }
+}
+
+struct Window : testing::Test {
+    void SetUp() override
+    {
+        setenv("SWINGBY_VIDEO", "window", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SWINGBY_SCALE", "1", 1);
+        short driver = 9, mode = 2;
+        registerbgidriver(EGAVGA_driver);
+        initgraph(&driver, &mode, "");
+        ASSERT_NE(active, nullptr) << "the dummy driver, asked for by name, is a display";
+    }
+    void TearDown() override { closegraph(); }
+};
+
+} // namespace
+
+TEST_F(Window, KeysAsAPcConsoleGivesThem)
+{
+    struct {
+        const char *what;
+        std::vector<SDL_Event> events;
+        std::vector<int> codes;
+    } cases[] = {
+        {"6 typed", {keydown(SDL_SCANCODE_6, SDLK_6), text("6")}, {54}},
+        {"shifted A", {keydown(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT), text("A")}, {65}},
+        {"space", {keydown(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" ")}, {32}},
+        {"keypad 6, Num Lock on", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6), text("6")}, {54}},
+        {"keypad 6, Num Lock off", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6)}, {0, 77}},
+        {"keypad 6 off, then a", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6), keydown(SDL_SCANCODE_A, SDLK_a), text("a")},
+         {0, 77, 97}},
+        {"keypad 5, Num Lock off", {keydown(SDL_SCANCODE_KP_5, SDLK_KP_5)}, {0, 76}},
+        {"keypad point, Num Lock off", {keydown(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD)}, {0, 83}},
+        {"keypad 0, Num Lock off", {keydown(SDL_SCANCODE_KP_0, SDLK_KP_0)}, {0, 82}},
+        {"up", {keydown(SDL_SCANCODE_UP, SDLK_UP)}, {0, 72}},
+        {"down", {keydown(SDL_SCANCODE_DOWN, SDLK_DOWN)}, {0, 80}},
+        {"left", {keydown(SDL_SCANCODE_LEFT, SDLK_LEFT)}, {0, 75}},
+        {"right", {keydown(SDL_SCANCODE_RIGHT, SDLK_RIGHT)}, {0, 77}},
+        {"home", {keydown(SDL_SCANCODE_HOME, SDLK_HOME)}, {0, 71}},
+        {"end", {keydown(SDL_SCANCODE_END, SDLK_END)}, {0, 79}},
+        {"page up", {keydown(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP)}, {0, 73}},
+        {"page down", {keydown(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN)}, {0, 81}},
+        {"insert", {keydown(SDL_SCANCODE_INSERT, SDLK_INSERT)}, {0, 82}},
+        {"delete", {keydown(SDL_SCANCODE_DELETE, SDLK_DELETE)}, {0, 83}},
+        {"F1", {keydown(SDL_SCANCODE_F1, SDLK_F1)}, {0, 59}},
+        {"F10", {keydown(SDL_SCANCODE_F10, SDLK_F10)}, {0, 68}},
+        {"F11", {keydown(SDL_SCANCODE_F11, SDLK_F11)}, {0, 133}},
+        {"F12", {keydown(SDL_SCANCODE_F12, SDLK_F12)}, {0, 134}},
+        {"Enter", {keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {13}},
+        {"keypad Enter", {keydown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)}, {13}},
+        {"Escape", {keydown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {27}},
+        {"Tab", {keydown(SDL_SCANCODE_TAB, SDLK_TAB)}, {9}},
+        {"Backspace", {keydown(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)}, {8}},
+        {"Ctrl+A", {keydown(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)}, {1}},
+        {"Ctrl+Z", {keydown(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL)}, {26}},
+        {"Shift alone", {keydown(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT)}, {}},
+        {"Ctrl alone", {keydown(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL)}, {}},
+        {"Alt alone", {keydown(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT)}, {}},
+        {"Super alone", {keydown(SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_LGUI)}, {}},
+        {"Num Lock", {keydown(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR)}, {}},
+        {"Caps Lock", {keydown(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK)}, {}},
+        {"Latin-1 text", {text("\xc3\xa9")}, {233}},
+        {"text beyond Latin-1", {text("\xe2\x82\xac")}, {}},
+        {"two characters", {text("ab")}, {97, 98}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(codesof(c.events), c.codes) << c.what;
+}
+
+TEST_F(Window, AltEnterIsTheWindowsOwn)
+{
+    EXPECT_EQ(codesof({keydown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}), std::vector<int>{});
+    EXPECT_EQ(codesof({keydown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}), std::vector<int>{});
+}
+
+TEST_F(Window, TypedAheadKeysComeInOrder)
+{
+    std::vector<SDL_Event> events;
+    const char *word = "swingby 1234";
+    for (const char *p = word; *p != 0; p++) {
+        char one[2] = {*p, 0};
+        events.push_back(text(one));
+    }
+    events.push_back(text("~"));
+    push(events);
+    ASSERT_TRUE(waitforkey());
+    // Once they are in, each is waiting right after the one before it is
+    // read: the run loop takes no step between typed-ahead keys.
+    std::string got;
+    for (int c = getch(); c != '~'; c = getch()) {
+        got += static_cast<char>(c);
+        ASSERT_TRUE(kbhit()) << "after " << got;
+    }
+    EXPECT_EQ(got, word);
+}
+
+TEST_F(Window, PresentsFramesWhileTheProgramPolls)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int x = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        putpixel(x++ % 640, 10, 14);
+        kbhit();
+    }
+    EXPECT_GE(active->frames(), 5);
+}
+
+TEST_F(Window, ClosingTheWindowIsAKeyThatNoCommandClaims)
+{
+    SDL_Event quit;
+    std::memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    push({quit});
+    ASSERT_TRUE(waitforkey());
+    EXPECT_EQ(getch(), 0);
+    EXPECT_TRUE(kbhit()) << "and it stays so";
+    char buf[160];
+    EXPECT_EQ(conreadline(buf, sizeof buf), lineended);
+}
+
+TEST_F(Window, TheConsoleLineIsEditedAndEchoedOnTheScreen)
+{
+    conwrite("Load what file?");
+    // "abc", Backspace, "d", Enter: "abd".
+    push({text("a"), text("b"), text("c"), keydown(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), text("d"),
+          keydown(SDL_SCANCODE_UP, SDLK_UP), keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    char buf[160];
+    EXPECT_EQ(conreadline(buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "abd");
+    // The prompt and the name stand in the first text line, in white.
+    int white = 0;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 18 * 8; x++)
+            white += getpixel(x, y) == 15;
+    EXPECT_GT(white, 100);
+    EXPECT_EQ(getpixel(18 * 8 + 4, 8), 0) << "nothing after the name";
+
+    // Escape clears the line; a line that does not fit is refused whole.
+    push({text("x"), text("y"), keydown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), text("z"),
+          keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    EXPECT_EQ(conreadline(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "z");
+    std::vector<SDL_Event> longline(200, text("n"));
+    longline.push_back(keydown(SDL_SCANCODE_RETURN, SDLK_RETURN));
+    push(longline);
+    EXPECT_EQ(conreadline(buf, sizeof buf), linetoolong);
+    // A Latin-1 character becomes UTF-8 in the name.
+    push({text("\xc3\xa9"), keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    EXPECT_EQ(conreadline(buf, sizeof buf), 2);
+    EXPECT_STREQ(buf, "\xc3\xa9");
+}
