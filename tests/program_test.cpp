@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,4 +152,42 @@ TEST(Program, BadSettingsAreNamedAndReplacedByTheirDefaults)
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("SWINGBY_STEPS_PER_KEY=lots"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("SWINGBY_SEED=x"), std::string::npos) << r.err;
+}
+
+TEST(Program, PacingChangesWhenStepsHappenNotWhatTheyCompute)
+{
+    std::string dir = freshdir("paced");
+    auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=3000", "SWINGBY_SCREENSHOT=shot.png"});
+    outcome fast = runswingby(env, {}, "66 9\r", dir);
+    std::string unpaced = readbytes(dir + "/shot.png");
+    // 18000 steps at 90000 a second: a fifth of a second.
+    outcome slow = runswingby(with(env, {"SWINGBY_SPEED=90000", "SWINGBY_STATS=1"}), {}, "66 9\r", dir);
+    EXPECT_EQ(fast.status, 0);
+    EXPECT_EQ(slow.status, 0);
+    ASSERT_FALSE(unpaced.empty());
+    EXPECT_EQ(readbytes(dir + "/shot.png"), unpaced);
+    double seconds = 0;
+    const char *at = std::strstr(slow.err.c_str(), "seconds=");
+    ASSERT_NE(at, nullptr) << slow.err;
+    std::sscanf(at, "seconds=%lf", &seconds);
+    EXPECT_GE(seconds, 0.18) << "at most 90000 steps a second";
+}
+
+TEST(Program, SigtermEndsThroughTheQuit)
+{
+    std::string dir = freshdir("sigterm");
+    // Input that never ends: a FIFO the program itself holds open for writing.
+    std::string script = "mkfifo keys && SWINGBY_VIDEO=headless SWINGBY_SCREENSHOT=shot.png \"$0\" <>keys & "
+                         "pid=$!; sleep 0.3; kill -TERM $pid; wait $pid; echo status=$?";
+    outcome r;
+    std::string command = "cd '" + dir + "' && sh -c '" + script + "' " SWINGBY_BINARY;
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[200] = "";
+    std::string out;
+    while (std::fgets(line, sizeof line, p) != nullptr)
+        out += line;
+    pclose(p);
+    EXPECT_EQ(out, "status=0\n");
+    EXPECT_FALSE(readbytes(dir + "/shot.png").empty()) << "the screenshot is written at the quit";
 }

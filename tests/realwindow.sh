@@ -1,0 +1,129 @@
+#!/bin/bash
+# The program in a real X window under Xvfb, driven by real key presses.
+#   realwindow.sh SWINGBY PICTURECHECK
+set -u
+program=$1
+picturecheck=$2
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (Debian: xvfb, xdotool)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and tells it on a pipe.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+if ! [ -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SPEED=2000 SWINGBY_SCALE=1
+
+# The field alone, as the headless display draws it before any step.
+(cd "$work" && SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=0 SWINGBY_SCREENSHOT="$work/field.png" \
+    "$program" </dev/null) || { echo "FAIL: headless field"; exit 1; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+pid=""
+window=""
+start() {
+    rm -f "$work/shot.png"
+    (cd "$work" && exec env SWINGBY_SCREENSHOT="$work/shot.png" "$program" >"$work/out" 2>"$work/err") &
+    pid=$!
+    window=""
+    for _ in $(seq 200); do
+        window=$(xdotool search --pid "$pid" --name '^swingby$' 2>/dev/null | head -n1)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -z "$window" ]; then
+        fail "no window appeared"
+        cat "$work/out" "$work/err"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        return 1
+    fi
+    xdotool windowfocus --sync "$window"
+    sleep 0.2
+}
+
+running() {
+    sleep 0.4
+    kill -0 "$pid" 2>/dev/null
+}
+
+# Waits up to two seconds for the program to end; then its status and its
+# picture of the field.
+ended() {
+    local what=$1
+    for _ in $(seq 40); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$what did not end the program within two seconds"
+        kill -KILL "$pid"
+        wait "$pid" 2>/dev/null
+        return
+    fi
+    wait "$pid"
+    local status=$?
+    [ "$status" = 0 ] || fail "$what: exit status $status"
+    [ -s "$work/shot.png" ] || { fail "$what: no screenshot"; return; }
+    "$picturecheck" covers "$work/field.png" "$work/shot.png" >/dev/null ||
+        fail "$what: the screenshot does not show the field"
+    echo "ok: $what ends it"
+}
+
+# Keys with a command, and keys that give nothing, leave it running.
+if start; then
+    for key in 6 9 Return Shift_L; do
+        xdotool key "$key"
+        running || fail "$key ended the program"
+    done
+    xdotool key Num_Lock KP_6 # Num Lock on: the keypad's 6 steers
+    running || fail "keypad 6 with Num Lock on ended the program"
+    xdotool key Num_Lock
+    running || fail "Num Lock ended the program"
+    echo "ok: 6, 9, Enter, Shift, Num Lock and keypad 6 with Num Lock on steer or do nothing"
+    xdotool key q
+    ended "q after steering"
+fi
+
+# KP_Right is what the keypad's 6 key gives with Num Lock off.
+for key in q Escape 0 F1 KP_Right; do
+    start || continue
+    xdotool key "$key"
+    ended "$key"
+done
+
+if start; then
+    kill -TERM "$pid"
+    ended "SIGTERM"
+fi
+
+if [ "$failures" != 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "all real-window checks passed"
