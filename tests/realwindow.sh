@@ -51,13 +51,14 @@ start() {
     pid=$!
     window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --pid "$pid" --name '^swingby$' 2>/dev/null | head -n1)
+        window=$(xdotool search --all --pid "$pid" --name '^swingby$' 2>/dev/null | head -n1)
         [ -n "$window" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
     if [ -z "$window" ]; then
         fail "no window appeared"
+        echo "windows: $(xdotool search --name . 2>&1 | tr '\n' ' ')"
         cat "$work/out" "$work/err"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
@@ -72,23 +73,28 @@ running() {
     kill -0 "$pid" 2>/dev/null
 }
 
-# Waits up to two seconds for the program to end; then its status and its
-# picture of the field.
+# Waits up to ENDSECONDS (two) seconds for the program to end; then its
+# status and its picture of the field.
+endseconds=${ENDSECONDS:-2}
 ended() {
     local what=$1
-    for _ in $(seq 40); do
+    for _ in $(seq $((endseconds * 20))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
     if kill -0 "$pid" 2>/dev/null; then
-        fail "$what did not end the program within two seconds"
+        fail "$what did not end the program within $endseconds seconds"
+        cat "$work/out" "$work/err"
         kill -KILL "$pid"
         wait "$pid" 2>/dev/null
         return
     fi
     wait "$pid"
     local status=$?
-    [ "$status" = 0 ] || fail "$what: exit status $status"
+    if [ "$status" != 0 ]; then
+        fail "$what: exit status $status"
+        cat "$work/out" "$work/err"
+    fi
     [ -s "$work/shot.png" ] || { fail "$what: no screenshot"; return; }
     "$picturecheck" covers "$work/field.png" "$work/shot.png" >/dev/null ||
         fail "$what: the screenshot does not show the field"

@@ -172,9 +172,10 @@ TEST_F(Window, TypedAheadKeysComeInOrder)
 
 TEST_F(Window, PresentsFramesWhileTheProgramPolls)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    // About 60 a second; a loaded or sanitized machine may take longer.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int x = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    while (active->frames() < 5 && std::chrono::steady_clock::now() < until) {
         putpixel(x++ % 640, 10, 14);
         kbhit();
     }
