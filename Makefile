@@ -7,7 +7,8 @@ ARGS ?=
 JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
-TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
+	desktop-file-utils appstream man-db lintian dpkg-dev file
 
 .PHONY: run test bench build deps-run deps-test clean
 
