@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts the program
 # make test   installs what is missing, builds and runs the tests
 # make bench  builds and runs the benchmarks
+# make check-style  clang-format and clang-tidy over the tree
 
 BUILD ?= build
 ARGS ?=
@@ -8,9 +9,9 @@ JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
-	desktop-file-utils appstream man-db lintian dpkg-dev file
+	desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy
 
-.PHONY: run test bench build deps-run deps-test clean
+.PHONY: run test bench build check-style deps-run deps-test clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
@@ -26,6 +27,10 @@ bench: deps-test build
 build:
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j$(JOBS)
+
+# clang-format and clang-tidy (their configurations are in the repository).
+check-style: build
+	./tools/check-style $(BUILD)
 
 # Installs, with apt-get, only the Debian packages that are missing.
 deps-run:

@@ -43,7 +43,7 @@ void advancealone(benchmark::State &state)
     startdisplay("headless");
     makerun(planets);
     auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
         if (advance())
             launch();
     }
@@ -61,7 +61,7 @@ void runloopwith(benchmark::State &state, const char *video)
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("SDL_VIDEODRIVER", "dummy", 1);
     double steps = 0, seconds = 0, frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
         startdisplay(video);
         if (active == nullptr) {
             state.SkipWithError("the display did not start");

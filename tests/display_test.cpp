@@ -8,8 +8,14 @@
 namespace {
 
 struct Display : testing::Test {
-    void SetUp() override { startheadless(""); }
-    void TearDown() override { stopdisplay(); }
+    void SetUp() override
+    {
+        startheadless("");
+    }
+    void TearDown() override
+    {
+        stopdisplay();
+    }
 };
 
 int litcount()

@@ -45,7 +45,7 @@ TEST(Makefield, TellingStrengths)
     // strengths the field gets for them must be these.
     std::map<std::pair<int, int>, int> telling = {
         {{46, 1}, 1329}, {{63, 4}, 9971}, {{64, 4}, 10290}, {{65, 4}, 10614},
-        {{50, 1}, 1570}, {{50, 2}, 3140}, {{50, 3}, 4710}, {{50, 4}, 6280},
+        {{50, 1}, 1570}, {{50, 2}, 3140}, {{50, 3}, 4710},  {{50, 4}, 6280},
     };
     std::map<std::pair<int, int>, int> seen;
     for (int seed = 0; seed < 65536 && seen.size() < 80; seed++) {
@@ -87,8 +87,14 @@ TEST(Makefield, EmptyCountsDrawNothingAndChangeNothing)
 namespace {
 
 struct Drawfield : testing::Test {
-    void SetUp() override { startheadless(""); }
-    void TearDown() override { stopdisplay(); }
+    void SetUp() override
+    {
+        startheadless("");
+    }
+    void TearDown() override
+    {
+        stopdisplay();
+    }
 };
 
 } // namespace
@@ -98,9 +104,8 @@ TEST_F(Drawfield, ColourAndRadiusFollowTheStrength)
     struct {
         int gm, colour, radius;
     } cases[] = {
-        {10614, 10, 10}, {-10614, 9, 10}, {1329, 10, 1}, {-1329, 9, 1}, {9971, 10, 9},
-        {1000, 10, 1},   {999, 10, 0},    {-999, 9, 0},  {0, 9, 0},     {-32768, 9, 32},
-        {32767, 10, 32}, {1, 10, 0},
+        {10614, 10, 10}, {-10614, 9, 10}, {1329, 10, 1}, {-1329, 9, 1},   {9971, 10, 9},   {1000, 10, 1},
+        {999, 10, 0},    {-999, 9, 0},    {0, 9, 0},     {-32768, 9, 32}, {32767, 10, 32}, {1, 10, 0},
     };
     for (const auto &c : cases) {
         cleardevice();

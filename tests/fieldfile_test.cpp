@@ -30,7 +30,7 @@ std::string hex(const std::string &bytes)
     return s;
 }
 
-std::string words(std::vector<int> ws)
+std::string words(const std::vector<int> &ws)
 {
     std::string s;
     for (int w : ws) {
@@ -60,7 +60,10 @@ struct FieldFiles : testing::Test {
         ASSERT_EQ(chdir(dir.c_str()), 0);
         resetsavenames();
     }
-    void TearDown() override { ASSERT_EQ(chdir(home.c_str()), 0); }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(home.c_str()), 0);
+    }
 
     // The program's loop with the given keys (and lines), returning what it
     // said on standard error.

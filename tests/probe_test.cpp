@@ -17,7 +17,10 @@ struct Advance : testing::Test {
         probe.ddx = 2000; // a record that has never held a planet
         probe.ddy = 0;
     }
-    void TearDown() override { stopdisplay(); }
+    void TearDown() override
+    {
+        stopdisplay();
+    }
 };
 
 } // namespace
@@ -95,7 +98,7 @@ TEST_F(Advance, TrailColourBands)
         double d;
         int value;
     } cases[] = {
-        {10, 1},   {10.5, 2},  {150, 15}, {151, 16}, {155, 16}, {160, 16}, {161, 17},
+        {10, 1},     {10.5, 2}, {150, 15}, {151, 16}, {155, 16}, {160, 16},  {161, 17},
         {310.5, 32}, {475, 48}, {635, 64}, {795, 80}, {955, 96}, {999, 100}, {0.5, 1},
     };
     for (const auto &c : cases) {

@@ -36,8 +36,8 @@ TEST(Program, ThePlanetCountComesFromTheOneArgument)
         std::vector<std::string> args;
         int count;
     } cases[] = {
-        {{}, 5}, {{"abc"}, 5}, {{"0x10"}, 5}, {{"12.9"}, 12}, {{"1e1"}, 10}, {{"-4"}, -4}, {{"21"}, 20},
-        {{"3", "4"}, 5},
+        {{}, 5},       {{"abc"}, 5}, {{"0x10"}, 5}, {{"12.9"}, 12},
+        {{"1e1"}, 10}, {{"-4"}, -4}, {{"21"}, 20},  {{"3", "4"}, 5},
     };
     for (const auto &c : cases) {
         std::string dir = freshdir("count");
@@ -90,15 +90,14 @@ TEST(Program, AWholeRunIsPinnedToThePixel)
 TEST(Program, TheScreenshotIsA16ColourPalettePicture)
 {
     std::string dir = freshdir("shot");
-    outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=1000", "SWINGBY_SCREENSHOT=shot.png"}), {},
-                           "", dir);
+    outcome r =
+        runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=1000", "SWINGBY_SCREENSHOT=shot.png"}), {}, "", dir);
     ASSERT_EQ(r.status, 0);
     std::vector<uint8_t> pixels;
     std::vector<uint32_t> palette;
     ASSERT_TRUE(readpicture(dir + "/shot.png", pixels, palette));
-    std::vector<uint32_t> ega = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    std::vector<uint32_t> ega = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     EXPECT_EQ(palette, ega);
     int lit = 0;
     for (uint8_t p : pixels) {

@@ -68,7 +68,8 @@ TEST(Runloop, OneKeyTestPerStepAndTypedAheadKeysInOrder)
 
 TEST(Runloop, KeysNoCommandClaimsEndIt)
 {
-    for (std::string quit : std::vector<std::string>{"0", "q", "\x1b", "\t", std::string(1, '\0'), "\x80", "\xff"}) {
+    for (std::string quit :
+         std::vector<std::string>{"0", "q", "\x1b", "\t", std::string(1, '\0'), "\x80", "\xff"}) {
         setfield({});
         placeprobe(100, 100);
         run(quit + "6", 0);
@@ -83,9 +84,8 @@ TEST(Steering, KeySequences)
         const char *keys;
         double vx, vy;
     } cases[] = {
-        {"6664", 2, 0}, {"9", 1, -1}, {"1", -1, 1}, {"3", 1, 1}, {"7", -1, -1},
-        {"2", 0, 1},    {"8", 0, -1}, {"4", -1, 0}, {"\r", 0, 0}, {"99995", 0, 0},
-        {"0666", 0, 0}, {"6\r6", 2, 0},
+        {"6664", 2, 0}, {"9", 1, -1}, {"1", -1, 1}, {"3", 1, 1},     {"7", -1, -1},  {"2", 0, 1},
+        {"8", 0, -1},   {"4", -1, 0}, {"\r", 0, 0}, {"99995", 0, 0}, {"0666", 0, 0}, {"6\r6", 2, 0},
     };
     for (const auto &c : cases) {
         setfield({{500, 400, 3000}});

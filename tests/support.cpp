@@ -16,13 +16,11 @@
 #include "sim/field.h"
 #include "sim/probe.h"
 
-extern char **environ;
-
 static std::string tempbase()
 {
     const char *t = std::getenv("TMPDIR");
-    std::string base = std::string(t != nullptr && *t != '\0' ? t : "/tmp") + "/swingbytest." +
-                       std::to_string(getpid());
+    std::string base =
+        std::string(t != nullptr && *t != '\0' ? t : "/tmp") + "/swingbytest." + std::to_string(getpid());
     mkdir(base.c_str(), 0700);
     return base;
 }

@@ -86,7 +86,10 @@ struct Window : testing::Test {
         initgraph(&driver, &mode, "");
         ASSERT_NE(active, nullptr) << "the dummy driver, asked for by name, is a display";
     }
-    void TearDown() override { closegraph(); }
+    void TearDown() override
+    {
+        closegraph();
+    }
 };
 
 } // namespace
@@ -103,7 +106,8 @@ TEST_F(Window, KeysAsAPcConsoleGivesThem)
         {"space", {keydown(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" ")}, {32}},
         {"keypad 6, Num Lock on", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6), text("6")}, {54}},
         {"keypad 6, Num Lock off", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6)}, {0, 77}},
-        {"keypad 6 off, then a", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6), keydown(SDL_SCANCODE_A, SDLK_a), text("a")},
+        {"keypad 6 off, then a",
+         {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6), keydown(SDL_SCANCODE_A, SDLK_a), text("a")},
          {0, 77, 97}},
         {"keypad 5, Num Lock off", {keydown(SDL_SCANCODE_KP_5, SDLK_KP_5)}, {0, 76}},
         {"keypad point, Num Lock off", {keydown(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD)}, {0, 83}},

@@ -26,11 +26,11 @@ TEST(Word, TruncatesAndKeepsTheLowSixteenBits)
         {65536.0, 0, 0},
         {65636.3, 100, 101},
         {-65636.3, -100, -100},
-        {2147483647.5, -1, 0},   // beyond int32 on the way up
-        {-2147483648.5, 0, 0},   // and on the way down
+        {2147483647.5, -1, 0}, // beyond int32 on the way up
+        {-2147483648.5, 0, 0}, // and on the way down
         {4294967396.0, 100, 100},
-        {1e20, 0, 0},   // a multiple of 2^20
-        {1e300, 0, 0},  // a multiple of 65536
+        {1e20, 0, 0},  // a multiple of 2^20
+        {1e300, 0, 0}, // a multiple of 65536
         {-1e300, 0, 0},
         {inf, 0, 0},
         {-inf, 0, 0},

@@ -21,10 +21,10 @@ extern long quietpolls;
 
 struct backend {
     const char *name;
-    bool (*start)();          // false: the display did not start
+    bool (*start)(); // false: the display did not start
     void (*stop)();
-    int (*keywaiting)();      // kbhit once quietpolls or keyattention say so
-    int (*readkey)();         // getch
+    int (*keywaiting)(); // kbhit once quietpolls or keyattention say so
+    int (*readkey)();    // getch
     void (*waitkey)(long microseconds);
     void (*write)(const char *text);
     int (*readline)(char *buf, int size);

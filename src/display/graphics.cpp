@@ -149,8 +149,8 @@ static void reportstats()
         return;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - starttime).count();
     double rate = seconds > 0 ? nopolls / seconds : 0;
-    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld\n", nopolls, seconds,
-                 rate, active->frames());
+    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld\n", nopolls, seconds, rate,
+                 active->frames());
 }
 
 void closegraph()

@@ -20,11 +20,11 @@ int registerbgidriver(void (*driver)());
 // later drawing operation says so and ends the program.
 void initgraph(short *graphdriver, short *graphmode, const char *path);
 
-void setcolor(int c);                 // colour for circles: low four bits
-void putpixel(int x, int y, int c);   // low four bits of c at (x, y)
-void circle(int x, int y, int r);     // outline in the drawing colour
-void cleardevice();                   // the whole screen to colour 0
-int getpixel(int x, int y);           // colour at (x, y); 0 off the screen
+void setcolor(int c);               // colour for circles: low four bits
+void putpixel(int x, int y, int c); // low four bits of c at (x, y)
+void circle(int x, int y, int r);   // outline in the drawing colour
+void cleardevice();                 // the whole screen to colour 0
+int getpixel(int x, int y);         // colour at (x, y); 0 off the screen
 
 // Shuts the display down: SWINGBY_SCREENSHOT and SWINGBY_STATS are served
 // here, while the screen still holds the last picture.

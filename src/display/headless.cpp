@@ -104,6 +104,6 @@ static long headlessframes()
 }
 
 const backend headlessbackend = {
-    "headless",       headlessstart, headlessstop,     headlesskeywaiting, headlessreadkey, headlesswaitkey,
-    headlesswrite,    headlessreadline, headlesserror, headlessframes,
+    "headless",      headlessstart, headlessstop,     headlesskeywaiting, headlessreadkey,
+    headlesswaitkey, headlesswrite, headlessreadline, headlesserror,      headlessframes,
 };

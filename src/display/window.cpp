@@ -66,16 +66,26 @@ void pushcharacter(int code)
 int extendedcode(SDL_Scancode s)
 {
     switch (s) {
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 72;
-    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 80;
-    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 75;
-    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 77;
-    case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 71;
-    case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 79;
-    case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 73;
-    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 81;
-    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 82;
-    case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 83;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_KP_8: return 72;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_KP_2: return 80;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_KP_4: return 75;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_KP_6: return 77;
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_KP_7: return 71;
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_KP_1: return 79;
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_KP_9: return 73;
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_KP_3: return 81;
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_KP_0: return 82;
+    case SDL_SCANCODE_DELETE:
+    case SDL_SCANCODE_KP_PERIOD: return 83;
     case SDL_SCANCODE_KP_5: return 76;
     case SDL_SCANCODE_F11: return 133;
     case SDL_SCANCODE_F12: return 134;
@@ -125,7 +135,8 @@ void keydown(const SDL_Event *events, int n, int i)
         return;
     }
     switch (k.sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: pushcharacter(13); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: pushcharacter(13); return;
     case SDLK_ESCAPE: pushcharacter(27); return;
     case SDLK_TAB: pushcharacter(9); return;
     case SDLK_BACKSPACE: pushcharacter(8); return;
@@ -178,8 +189,7 @@ void handlebatch(const SDL_Event *events, int n)
             textinput(events[i].text.text);
             keys = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (keys) {
@@ -247,8 +257,8 @@ bool opendisplay()
     if (window != nullptr)
         renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    screenwidth, screenheight);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenwidth,
+                                    screenheight);
     if (texture == nullptr) {
         std::snprintf(failure, sizeof failure, "%s", SDL_GetError());
         if (renderer != nullptr)
@@ -450,6 +460,6 @@ long windowframes()
 } // namespace
 
 const backend windowbackend = {
-    "window",    windowstart,    windowstop,  windowkeywaiting, windowreadkey, windowwaitkey,
-    windowwrite, windowreadline, windowerror, windowframes,
+    "window",      windowstart, windowstop,     windowkeywaiting, windowreadkey,
+    windowwaitkey, windowwrite, windowreadline, windowerror,      windowframes,
 };

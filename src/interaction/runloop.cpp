@@ -29,8 +29,8 @@ struct pacer {
     void hold()
     {
         long long slack = rate / 1000;
-        long long due = static_cast<long long>(
-            std::chrono::duration<double>(clock::now() - since).count() * static_cast<double>(rate));
+        long long due = static_cast<long long>(std::chrono::duration<double>(clock::now() - since).count() *
+                                               static_cast<double>(rate));
         if (steps > due + slack) {
             double ahead = static_cast<double>(steps - due) / static_cast<double>(rate);
             waitkey(static_cast<long>(ahead * 1e6) + 1);

@@ -11,14 +11,38 @@ static void steer(double dvx, double dvy)
     probe.vy = probe.vy + dvy;
 }
 
-static void steerleft() { steer(-1, 0); }
-static void steerright() { steer(1, 0); }
-static void steerdown() { steer(0, 1); }
-static void steerup() { steer(0, -1); }
-static void steerdownleft() { steer(-1, 1); }
-static void steerdownright() { steer(1, 1); }
-static void steerupleft() { steer(-1, -1); }
-static void steerupright() { steer(1, -1); }
+static void steerleft()
+{
+    steer(-1, 0);
+}
+static void steerright()
+{
+    steer(1, 0);
+}
+static void steerdown()
+{
+    steer(0, 1);
+}
+static void steerup()
+{
+    steer(0, -1);
+}
+static void steerdownleft()
+{
+    steer(-1, 1);
+}
+static void steerdownright()
+{
+    steer(1, 1);
+}
+static void steerupleft()
+{
+    steer(-1, -1);
+}
+static void steerupright()
+{
+    steer(1, -1);
+}
 
 static void stop()
 {

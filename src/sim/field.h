@@ -7,7 +7,7 @@ constexpr int maxplanets = 20;
 
 // Slot i of the three arrays is planet i; slots from planetcount on are
 // never read, and a count of zero or less means an empty field.
-extern int16_t planetx[maxplanets];  // centre, pixels
+extern int16_t planetx[maxplanets]; // centre, pixels
 extern int16_t planety[maxplanets];
 extern int16_t planetgm[maxplanets]; // strength: > 0 attracts, < 0 repels
 extern int16_t planetcount;
