@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts the program
 # make test   installs what is missing, builds and runs the tests
 # make bench  builds and runs the benchmarks
+# make package   builds the Debian package
 # make check-style  clang-format and clang-tidy over the tree
 
 BUILD ?= build
@@ -11,7 +12,7 @@ RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev conso
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
 	desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy
 
-.PHONY: run test bench build check-style deps-run deps-test clean
+.PHONY: run test bench build package check-style deps-run deps-test clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
@@ -27,6 +28,10 @@ bench: deps-test build
 build:
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j$(JOBS)
+
+# A Debian package of the build, in $(BUILD)/.
+package: deps-test build
+	cd $(BUILD) && cpack -G DEB
 
 # clang-format and clang-tidy (their configurations are in the repository).
 check-style: build
