@@ -2,6 +2,7 @@
 # make test   installs what is missing, builds and runs the tests
 # make bench  builds and runs the benchmarks
 # make package   builds the Debian package
+# make web       builds the browser version; make serve serves it on 127.0.0.1
 # make check-style  clang-format and clang-tidy over the tree
 
 BUILD ?= build
@@ -12,7 +13,7 @@ RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev conso
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
 	desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy
 
-.PHONY: run test bench build package check-style deps-run deps-test clean
+.PHONY: run test bench build package web serve check-style deps-run deps-test clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
@@ -32,6 +33,19 @@ build:
 # A Debian package of the build, in $(BUILD)/.
 package: deps-test build
 	cd $(BUILD) && cpack -G DEB
+
+# The browser version in $(BUILD)-web/: swingby.html with its .js and .wasm.
+web: deps-run
+	./tools/install-packages emscripten
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) --target swingbydisplay -j$(JOBS)
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)-web -DCMAKE_BUILD_TYPE=Release \
+		-DSWINGBY_FONT_SOURCE=$(CURDIR)/$(BUILD)/generated/font.cpp
+	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD)-web -j$(JOBS)
+
+# Serves the browser version on this machine only: http://127.0.0.1:8640/swingby.html
+serve: web
+	cd $(BUILD)-web && python3 -m http.server 8640 --bind 127.0.0.1
 
 # clang-format and clang-tidy (their configurations are in the repository).
 check-style: build

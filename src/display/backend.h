@@ -34,6 +34,12 @@ struct backend {
 
 extern const backend headlessbackend;
 extern const backend windowbackend;
+extern const backend webbackend;
+
+// The backends of this build, the default first; SWINGBY_VIDEO picks one by
+// name.
+extern const backend *const backends[];
+extern const int backendcount;
 
 // The backend in use, null while the display is not up.
 extern const backend *active;

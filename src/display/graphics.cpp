@@ -15,8 +15,6 @@ const uint32_t egapalette[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-static const backend *const backends[] = {&windowbackend, &headlessbackend};
-
 // Null while the display is not up, which every drawing operation checks.
 const backend *active;
 
@@ -38,11 +36,14 @@ static const backend *choosebackend()
 {
     const char *want = std::getenv("SWINGBY_VIDEO");
     if (want == nullptr || *want == '\0')
-        want = "window";
-    for (const backend *b : backends)
-        if (std::strcmp(b->name, want) == 0)
-            return b;
-    std::fprintf(stderr, "swingby: SWINGBY_VIDEO=%s is no display; use window or headless\n", want);
+        return backends[0];
+    for (int i = 0; i < backendcount; i++)
+        if (std::strcmp(backends[i]->name, want) == 0)
+            return backends[i];
+    std::fprintf(stderr, "swingby: SWINGBY_VIDEO=%s is no display; use", want);
+    for (int i = 0; i < backendcount; i++)
+        std::fprintf(stderr, "%s %s", i == 0 ? "" : i + 1 == backendcount ? " or" : ",", backends[i]->name);
+    std::fprintf(stderr, "\n");
     return nullptr;
 }
 

@@ -1,0 +1,10 @@
+#include <cstdio>
+
+#include "backend.h"
+
+// The browser build has no libpng; the page itself can save the canvas.
+bool writescreenshot(const char *, char *why, int whysize)
+{
+    std::snprintf(why, whysize, "this build writes no screenshots");
+    return false;
+}

@@ -1,0 +1,285 @@
+// The browser display: the screen is put into the page's canvas, keys come
+// from the page's keyboard events, and the program's one loop gives the
+// browser its turn from inside kbhit about every 33 ms (Asyncify unwinds
+// and rewinds the stack around each turn).
+//
+// With SWINGBY_KEYS set, the keys are that text instead, each arriving after
+// SWINGBY_STEPS_PER_KEY steps as on the headless display, so a page shows
+// exactly the picture a headless run makes.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "backend.h"
+#include "console.h"
+#include "settings.h"
+#include "textscreen.h"
+
+namespace {
+
+constexpr long pollsperclock = 8192; // steps between looks at the clock
+constexpr double turnmilliseconds = 33;
+
+uint32_t pixels[screenheight][screenwidth];
+long framecount;
+double lastturn;
+
+int keyqueue[256];
+int keyhead;
+int keycount;
+
+const char *script; // scripted keys, or null
+long stepsperkey;
+long keycountdown; // steps before the next scripted key is waiting
+long granted;      // polls handed to kbhit's counter by the last slow call
+
+EM_JS(void, webshow, (const uint32_t *rgba, int width, int height), {
+    Module.swingbyShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
+
+void present()
+{
+    for (int y = 0; y < screenheight; y++)
+        for (int x = 0; x < screenwidth; x++) {
+            uint32_t c = egapalette[screen[y][x] & 15];
+            // Canvas bytes are R, G, B, A in memory order.
+            pixels[y][x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        }
+    webshow(&pixels[0][0], screenwidth, screenheight);
+    framecount++;
+}
+
+// The browser's turn: the canvas is shown, events are delivered.
+void browserturn(int milliseconds)
+{
+    present();
+    emscripten_sleep(milliseconds);
+    lastturn = emscripten_get_now();
+}
+
+void pushkey(int code)
+{
+    if (keycount < 256) {
+        keyqueue[(keyhead + keycount) % 256] = code;
+        keycount++;
+        keyattention.store(1);
+    }
+}
+
+void pushextended(int scancode)
+{
+    pushkey(0);
+    pushkey(scancode);
+}
+
+// The first character of UTF-8 text, or -1 if there is more than one.
+int onecharacter(const char *s)
+{
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+    unsigned code = *u++;
+    int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+    if (more > 0) {
+        code &= 0x3F >> more;
+        for (; more > 0 && (*u & 0xC0) == 0x80; more--)
+            code = (code << 6) | (*u++ & 0x3F);
+    }
+    return *u == 0 && more == 0 ? static_cast<int>(code) : -1;
+}
+
+struct named {
+    const char *name;
+    int scancode;
+};
+
+// PC scan codes by KeyboardEvent.key, and for the keypad by .code.
+const named extendedkeys[] = {
+    {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
+    {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83},
+    {"F1", 59},      {"F2", 60},        {"F3", 61},        {"F4", 62},         {"F5", 63},
+    {"F6", 64},      {"F7", 65},        {"F8", 66},        {"F9", 67},         {"F10", 68},
+    {"F11", 133},    {"F12", 134},
+};
+const named keypadkeys[] = {
+    {"Numpad8", 72}, {"Numpad2", 80}, {"Numpad4", 75}, {"Numpad6", 77}, {"Numpad7", 71}, {"Numpad1", 79},
+    {"Numpad9", 73}, {"Numpad3", 81}, {"Numpad0", 82}, {"NumpadDecimal", 83}, {"Numpad5", 76},
+};
+
+int lookup(const named *table, int n, const char *name)
+{
+    for (int i = 0; i < n; i++)
+        if (std::strcmp(table[i].name, name) == 0)
+            return table[i].scancode;
+    return -1;
+}
+
+EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
+{
+    if (script != nullptr)
+        return EM_FALSE; // a scripted run takes no keys from the page
+    int c = onecharacter(e->key);
+    if (std::strcmp(e->key, "Enter") == 0 && e->altKey) {
+        webfullscreen();
+        return EM_TRUE;
+    }
+    if (e->ctrlKey && !e->altKey && c >= 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        pushkey((c | 0x20) - 'a' + 1);
+        return EM_TRUE;
+    }
+    if (e->ctrlKey || e->metaKey)
+        return EM_FALSE; // the browser's own shortcuts
+    if (std::strcmp(e->key, "Enter") == 0)
+        c = 13;
+    else if (std::strcmp(e->key, "Escape") == 0)
+        c = 27;
+    else if (std::strcmp(e->key, "Tab") == 0)
+        c = 9;
+    else if (std::strcmp(e->key, "Backspace") == 0)
+        c = 8;
+    if (c >= 0 && c <= 255 && (c >= 32 || c == 13 || c == 27 || c == 9 || c == 8) && c != 127) {
+        pushkey(c); // with Num Lock on the keypad's keys are digits here
+        return EM_TRUE;
+    }
+    int scan = std::strncmp(e->code, "Numpad", 6) == 0
+                   ? lookup(keypadkeys, sizeof keypadkeys / sizeof keypadkeys[0], e->code)
+                   : lookup(extendedkeys, sizeof extendedkeys / sizeof extendedkeys[0], e->key);
+    if (scan >= 0) {
+        pushextended(scan);
+        return EM_TRUE;
+    }
+    return EM_FALSE; // modifiers alone and keys a PC keyboard did not have
+}
+
+bool webstart()
+{
+    keyhead = 0;
+    keycount = 0;
+    framecount = 0;
+    script = std::getenv("SWINGBY_KEYS");
+    stepsperkey = static_cast<long>(settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL));
+    keycountdown = stepsperkey;
+    granted = 0;
+    quietpolls = 0;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onkey);
+    lastturn = emscripten_get_now();
+    present();
+    return true;
+}
+
+void webstop()
+{
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+    present();
+}
+
+int webkeywaiting()
+{
+    long used = granted - quietpolls; // the noes kbhit gave on its own
+    granted = 0;
+    quietpolls = 0;
+    keyattention.store(0);
+    if (emscripten_get_now() - lastturn >= turnmilliseconds)
+        browserturn(0);
+    if (quitrequested.load() != 0) {
+        keyattention.store(1);
+        return 1;
+    }
+    if (script != nullptr) {
+        keycountdown -= used;
+        if (keycountdown <= 0)
+            return 1;
+        keycountdown--; // this call says no too
+        granted = keycountdown < pollsperclock ? keycountdown : pollsperclock;
+    } else {
+        if (keycount > 0) {
+            keyattention.store(1); // until the queue is empty
+            return 1;
+        }
+        granted = pollsperclock;
+    }
+    quietpolls = granted;
+    return 0;
+}
+
+int scriptkey()
+{
+    if (*script == '\0')
+        return -1;
+    return static_cast<unsigned char>(*script++);
+}
+
+// The next key, waiting for one if need be; -1 once the program is to end.
+int nextkey()
+{
+    if (script != nullptr)
+        return scriptkey();
+    while (keycount == 0) {
+        if (quitrequested.load() != 0)
+            return -1;
+        browserturn(16);
+    }
+    int code = keyqueue[keyhead];
+    keyhead = (keyhead + 1) % 256;
+    keycount--;
+    return code;
+}
+
+int webreadkey()
+{
+    int code = nextkey();
+    keycountdown = stepsperkey;
+    granted = 0;
+    quietpolls = 0;
+    return code < 0 ? 0 : code;
+}
+
+void webwaitkey(long microseconds)
+{
+    double until = emscripten_get_now() + microseconds / 1000.0;
+    do {
+        double left = until - emscripten_get_now();
+        browserturn(left > 10 ? 10 : left > 0 ? static_cast<int>(left) : 0);
+    } while (keycount == 0 && emscripten_get_now() < until);
+}
+
+void webwrite(const char *text)
+{
+    textwrite(text);
+}
+
+// A scripted line ends at '\n', as a typed one at Enter.
+int linekey()
+{
+    int c = nextkey();
+    return script != nullptr && c == '\n' ? 13 : c;
+}
+
+void nothing() {}
+
+int webreadline(char *buf, int size)
+{
+    return textreadline(buf, size, linekey, script != nullptr ? nothing : present);
+}
+
+void weberror(const char *text)
+{
+    textwrite(text);
+    textwrite("\n");
+}
+
+long webframes()
+{
+    return framecount;
+}
+
+} // namespace
+
+const backend webbackend = {
+    "web",    webstart,    webstop,  webkeywaiting, webreadkey, webwaitkey,
+    webwrite, webreadline, weberror, webframes,
+};

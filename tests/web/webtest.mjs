@@ -1,0 +1,166 @@
+// The browser build in headless Chromium, as a person would use it.
+//
+//   node webtest.mjs WEB_BUILD_DIR SWINGBY PICTURECHECK
+//
+// Prints one line per check and "N passed, N failed" at the end.
+
+import {execFileSync, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {chromium} from 'playwright-core';
+
+const [webdir, swingby, picturecheck] = process.argv.slice(2);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbyweb.'));
+let passed = 0;
+let failed = 0;
+function check(what, ok, detail) {
+  if (ok) passed++;
+  else failed++;
+  console.log((ok ? 'ok: ' : 'FAIL: ') + what + (ok || detail === undefined ? '' : ' (' + detail + ')'));
+}
+
+// The build directory, served on the loopback address only.
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const server = http.createServer((request, response) => {
+  const name = path.basename(new URL(request.url, 'http://127.0.0.1').pathname);
+  const file = path.join(webdir, name);
+  if (!fs.existsSync(file)) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
+  response.end(fs.readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = 'http://127.0.0.1:' + server.address().port + '/swingby.html';
+
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+const browser = await chromium.launch({
+  executablePath,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+const context = await browser.newContext();
+
+async function canvaspixels(page) {
+  return Buffer.from(await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  }));
+}
+async function ended(page, seconds) {
+  try {
+    await page.waitForFunction(() => document.body.dataset.exitstatus !== undefined, null,
+                               {timeout: seconds * 1000});
+    return page.evaluate(() => document.body.dataset.exitstatus);
+  } catch (e) {
+    return 'still running';
+  }
+}
+const ega = new Set(['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+                     '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff']);
+function colours(pixels) {
+  const seen = new Map();
+  for (let i = 0; i < pixels.length; i += 4) {
+    const c = [0, 1, 2].map((k) => pixels[i + k].toString(16).padStart(2, '0')).join('');
+    seen.set(c, (seen.get(c) || 0) + 1);
+  }
+  return seen;
+}
+function lit(pixels) {
+  const at = [];
+  for (let i = 0; i < pixels.length; i += 4)
+    if (pixels[i] || pixels[i + 1] || pixels[i + 2]) at.push(i / 4);
+  return at;
+}
+
+try {
+  // A scripted run shows exactly the picture of the same headless run.
+  {
+    const keys = '66 9\r3';
+    const page = await context.newPage();
+    await page.goto(base + '?planets=6&seed=1234&stepsperkey=50000&keys=' + encodeURIComponent(keys));
+    const status = await ended(page, 60);
+    check('a scripted run ends by itself with status 0', status === '0', status);
+    fs.writeFileSync(path.join(work, 'canvas.rgba'), await canvaspixels(page));
+    const shot = path.join(work, 'headless.png');
+    spawnSync(swingby, ['6'], {
+      input: keys,
+      cwd: work,
+      env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_SEED: '1234', SWINGBY_STEPS_PER_KEY: '50000',
+            SWINGBY_SCREENSHOT: shot},
+    });
+    const same = spawnSync(picturecheck, ['same', shot, path.join(work, 'canvas.rgba')], {encoding: 'utf8'});
+    check('the canvas equals the headless screenshot pixel for pixel', same.status === 0, same.stdout.trim());
+    await page.close();
+  }
+
+  // A person at the keyboard.
+  const page = await context.newPage();
+  await page.goto(base + '?planets=5&seed=77&speed=4000');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
+  await page.waitForTimeout(300);
+  let pixels = await canvaspixels(page);
+  const seen = colours(pixels);
+  check('the canvas shows only EGA colours', [...seen.keys()].every((c) => ega.has(c)), [...seen.keys()]);
+  check('the field is drawn: attracting and repelling planets', seen.has('55ff55') && seen.has('5555ff'));
+
+  await page.keyboard.press('S');
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('orbsnapA'), null,
+                             {timeout: 10000}).catch(() => {});
+  check('S saves orbsnapA', (await page.textContent('#files')).includes('orbsnapA'));
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
+  await page.waitForTimeout(500);
+  check('a reload still lists the saved file', (await page.textContent('#files')).includes('orbsnapA'));
+
+  // An empty field: the probe rests until "6" moves it to the right.
+  await page.goto(base + '?planets=-1&seed=5&speed=4000');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
+  await page.waitForTimeout(300);
+  const before = lit(await canvaspixels(page));
+  await page.keyboard.press('6');
+  await page.waitForTimeout(500);
+  const after = lit(await canvaspixels(page));
+  const row = (i) => Math.floor(i / 640);
+  check('at rest the probe covers one pixel', before.length === 1, before.length);
+  check('"6" steers it right along its row',
+        after.length > 20 && after.every((i) => row(i) === row(before[0])), after.length);
+
+  // A field file dropped on the page is stored and loads with L.
+  const field = Buffer.from(new Int16Array([300, 240, 1, 320, 240, 5000]).buffer);
+  await page.evaluate((bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], 'dropped'));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, [...field]);
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('dropped'), null,
+                             {timeout: 10000}).catch(() => {});
+  check('a dropped file is listed', (await page.textContent('#files')).includes('dropped'));
+  await page.keyboard.press('L');
+  await page.waitForTimeout(200);
+  await page.keyboard.type('dropped');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  pixels = await canvaspixels(page);
+  const centre = (240 * 640 + 320) * 4;
+  check('L loads it: its planet stands at (320, 240) in light green',
+        pixels[centre] === 0x55 && pixels[centre + 1] === 0xff && pixels[centre + 2] === 0x55,
+        [...pixels.slice(centre, centre + 3)]);
+  const prompt = lit(pixels).filter((i) => row(i) < 16).length;
+  check('the prompt and the name stand on the first text line', prompt > 100, prompt);
+
+  await page.keyboard.press('q');
+  const status = await ended(page, 10);
+  check('"q" ends it with status 0', status === '0', status);
+  check('the page says so', (await page.textContent('#status')).includes('exit status 0'));
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, {recursive: true, force: true});
+}
+console.log(passed + ' passed, ' + failed + ' failed');
+process.exit(failed === 0 ? 0 : 1);
