@@ -8,6 +8,13 @@ if(NOT EXISTS "${SWINGBY_FONT_SOURCE}")
   message(FATAL_ERROR "${SWINGBY_FONT_SOURCE} is missing: build natively first (make web does)")
 endif()
 
+# Every browser that runs this build converts doubles to integers without
+# traps, which saves the guards around each conversion of every step.
+add_compile_options(-mnontrapping-fptoint)
+# Across files, so that kbhit, advance and putpixel fold into the loop.
+add_compile_options(-flto)
+add_link_options(-flto)
+
 add_library(swingbydisplay STATIC
   ${displaysources}
   src/display/web.cpp
@@ -21,6 +28,9 @@ target_include_directories(swingbydisplay PRIVATE src/display)
 function(swingby_web_page target)
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    # Only the display's error stop reaches stdio from a step, and it never
+    # comes back; without this, every step would carry Asyncify's checks.
+    "-sASYNCIFY_REMOVE=['notinitialized()']"
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=FS,ENV
