@@ -37,9 +37,8 @@ long stepsperkey;
 long keycountdown; // steps before the next scripted key is waiting
 long granted;      // polls handed to kbhit's counter by the last slow call
 
-EM_JS(void, webshow, (const uint32_t *rgba, int width, int height), {
-    Module.swingbyShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
-});
+EM_JS(void, webshow, (const uint32_t *rgba, int width, int height),
+      { Module.swingbyShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 
 EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
 
@@ -99,14 +98,13 @@ struct named {
 
 // PC scan codes by KeyboardEvent.key, and for the keypad by .code.
 const named extendedkeys[] = {
-    {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
-    {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83},
-    {"F1", 59},      {"F2", 60},        {"F3", 61},        {"F4", 62},         {"F5", 63},
-    {"F6", 64},      {"F7", 65},        {"F8", 66},        {"F9", 67},         {"F10", 68},
-    {"F11", 133},    {"F12", 134},
+    {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71}, {"End", 79},
+    {"PageUp", 73},  {"PageDown", 81},  {"Insert", 82},    {"Delete", 83},     {"F1", 59},   {"F2", 60},
+    {"F3", 61},      {"F4", 62},        {"F5", 63},        {"F6", 64},         {"F7", 65},   {"F8", 66},
+    {"F9", 67},      {"F10", 68},       {"F11", 133},      {"F12", 134},
 };
 const named keypadkeys[] = {
-    {"Numpad8", 72}, {"Numpad2", 80}, {"Numpad4", 75}, {"Numpad6", 77}, {"Numpad7", 71}, {"Numpad1", 79},
+    {"Numpad8", 72}, {"Numpad2", 80}, {"Numpad4", 75}, {"Numpad6", 77},       {"Numpad7", 71}, {"Numpad1", 79},
     {"Numpad9", 73}, {"Numpad3", 81}, {"Numpad0", 82}, {"NumpadDecimal", 83}, {"Numpad5", 76},
 };
 
@@ -280,6 +278,5 @@ long webframes()
 } // namespace
 
 const backend webbackend = {
-    "web",    webstart,    webstop,  webkeywaiting, webreadkey, webwaitkey,
-    webwrite, webreadline, weberror, webframes,
+    "web", webstart, webstop, webkeywaiting, webreadkey, webwaitkey, webwrite, webreadline, weberror, webframes,
 };
