@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "console.h"
 #include "font.h"
+#include "keys.h"
 
 constexpr int textcolumns = screenwidth / 8;
 constexpr int textrows = screenheight / 16;
@@ -60,16 +61,8 @@ void textwrite(const char *text)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
     while (*s != 0) {
-        unsigned code = *s++;
-        if (code >= 0x80) {
-            int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-            code &= 0x3F >> more;
-            for (; more > 0 && (*s & 0xC0) == 0x80; more--)
-                code = (code << 6) | (*s++ & 0x3F);
-            if (code > 0xFF || more > 0)
-                code = '?';
-        }
-        putcode(static_cast<unsigned char>(code));
+        long code = utf8next(s);
+        putcode(static_cast<unsigned char>(code >= 0 && code <= 0xFF ? code : '?'));
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "keys.h"
 #include "settings.h"
 #include "textscreen.h"
 
@@ -28,9 +29,7 @@ uint32_t pixels[screenheight][screenwidth];
 long framecount;
 double lastturn;
 
-int keyqueue[256];
-int keyhead;
-int keycount;
+keyring keys;
 
 const char *script; // scripted keys, or null
 long stepsperkey;
@@ -64,11 +63,8 @@ void browserturn(int milliseconds)
 
 void pushkey(int code)
 {
-    if (keycount < 256) {
-        keyqueue[(keyhead + keycount) % 256] = code;
-        keycount++;
-        keyattention.store(1);
-    }
+    keyringpush(keys, code);
+    keyattention.store(1);
 }
 
 void pushextended(int scancode)
@@ -81,14 +77,8 @@ void pushextended(int scancode)
 int onecharacter(const char *s)
 {
     const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
-    unsigned code = *u++;
-    int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-    if (more > 0) {
-        code &= 0x3F >> more;
-        for (; more > 0 && (*u & 0xC0) == 0x80; more--)
-            code = (code << 6) | (*u++ & 0x3F);
-    }
-    return *u == 0 && more == 0 ? static_cast<int>(code) : -1;
+    long code = utf8next(u);
+    return *u == 0 ? static_cast<int>(code) : -1;
 }
 
 struct named {
@@ -155,8 +145,7 @@ EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
 
 bool webstart()
 {
-    keyhead = 0;
-    keycount = 0;
+    keyringclear(keys);
     framecount = 0;
     script = std::getenv("SWINGBY_KEYS");
     stepsperkey = static_cast<long>(settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL));
@@ -194,7 +183,7 @@ int webkeywaiting()
         keycountdown--; // this call says no too
         granted = keycountdown < pollsperclock ? keycountdown : pollsperclock;
     } else {
-        if (keycount > 0) {
+        if (keys.count > 0) {
             keyattention.store(1); // until the queue is empty
             return 1;
         }
@@ -216,15 +205,12 @@ int nextkey()
 {
     if (script != nullptr)
         return scriptkey();
-    while (keycount == 0) {
+    while (keys.count == 0) {
         if (quitrequested.load() != 0)
             return -1;
         browserturn(16);
     }
-    int code = keyqueue[keyhead];
-    keyhead = (keyhead + 1) % 256;
-    keycount--;
-    return code;
+    return keyringpop(keys);
 }
 
 int webreadkey()
@@ -242,7 +228,7 @@ void webwaitkey(long microseconds)
     do {
         double left = until - emscripten_get_now();
         browserturn(left > 10 ? 10 : left > 0 ? static_cast<int>(left) : 0);
-    } while (keycount == 0 && emscripten_get_now() < until);
+    } while (keys.count == 0 && emscripten_get_now() < until);
 }
 
 void webwrite(const char *text)

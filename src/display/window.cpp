@@ -19,6 +19,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "keys.h"
 #include "settings.h"
 #include "textscreen.h"
 
@@ -33,33 +34,23 @@ char failure[256];
 uint8_t snapshot[screenheight][screenwidth];
 bool snapshotfresh;
 
-int keyqueue[256];
-int keyhead;
-int keycount;
+keyring keys;
 
 std::atomic<int> stopping;
 std::atomic<int> framewanted;
 std::atomic<long> framecount;
 
-void pushkey(int code)
-{
-    if (keycount < static_cast<int>(sizeof keyqueue / sizeof keyqueue[0])) {
-        keyqueue[(keyhead + keycount) % 256] = code;
-        keycount++;
-    }
-}
-
 void pushextended(int scancode)
 {
     std::lock_guard<std::mutex> hold(lock);
-    pushkey(0);
-    pushkey(scancode);
+    keyringpush(keys, 0);
+    keyringpush(keys, scancode);
 }
 
 void pushcharacter(int code)
 {
     std::lock_guard<std::mutex> hold(lock);
-    pushkey(code);
+    keyringpush(keys, code);
 }
 
 // PC scan codes of the keys that have no character.
@@ -160,14 +151,8 @@ void textinput(const char *text)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
     while (*s != 0) {
-        unsigned code = *s++;
-        int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        if (more > 0) {
-            code &= 0x3F >> more;
-            for (; more > 0 && (*s & 0xC0) == 0x80; more--)
-                code = (code << 6) | (*s++ & 0x3F);
-        }
-        if (more == 0 && code >= 32 && code <= 255 && code != 127)
+        long code = utf8next(s);
+        if (code >= 32 && code <= 255 && code != 127)
             pushcharacter(static_cast<int>(code));
     }
 }
@@ -350,8 +335,7 @@ void handframe()
 bool windowstart()
 {
     startstate = 0;
-    keyhead = 0;
-    keycount = 0;
+    keyringclear(keys);
     snapshotfresh = false;
     stopping.store(0);
     framecount.store(0);
@@ -384,7 +368,7 @@ int windowkeywaiting()
     if (framewanted.exchange(0) != 0)
         handframe();
     std::lock_guard<std::mutex> hold(lock);
-    bool waiting = keycount > 0;
+    bool waiting = keys.count > 0;
     if (waiting)
         keyattention.store(1); // until the queue is empty, kbhit must look here
     return waiting;
@@ -395,7 +379,7 @@ int windowkeywaiting()
 bool waitforkey(std::unique_lock<std::mutex> &hold, std::chrono::microseconds longest)
 {
     auto until = std::chrono::steady_clock::now() + longest;
-    while (keycount == 0 && quitrequested.load() == 0) {
+    while (keys.count == 0 && quitrequested.load() == 0) {
         auto now = std::chrono::steady_clock::now();
         if (now >= until)
             return false;
@@ -415,10 +399,7 @@ int nextkey()
     }
     if (quitrequested.load() != 0)
         return -1;
-    int code = keyqueue[keyhead];
-    keyhead = (keyhead + 1) % 256;
-    keycount--;
-    return code;
+    return keyringpop(keys);
 }
 
 int windowreadkey()
