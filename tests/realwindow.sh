@@ -51,8 +51,9 @@ start() {
     pid=$!
     window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --all --pid "$pid" --name '^swingby$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^swingby$' 2>/dev/null | head -n1)
+        [ -n "$window" ] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
+        window=""
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
@@ -64,7 +65,6 @@ start() {
         wait "$pid" 2>/dev/null
         return 1
     fi
-    xdotool windowfocus --sync "$window"
     sleep 0.2
 }
 

@@ -237,8 +237,10 @@ bool opendisplay()
     int scale = static_cast<int>(settingnumber("SWINGBY_SCALE", 0, 1, 32));
     if (scale == 0)
         scale = defaultscale();
+    // Hidden until the renderer is made: making it may replace the window
+    // (for OpenGL), and a person or a script should see only the last one.
     window = SDL_CreateWindow("swingby", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth * scale,
-                              screenheight * scale, SDL_WINDOW_RESIZABLE);
+                              screenheight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window != nullptr)
         renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr)
@@ -259,6 +261,7 @@ bool opendisplay()
     // and sharp at any window size.
     SDL_RenderSetLogicalSize(renderer, screenwidth, screenheight);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_ShowWindow(window);
     SDL_StartTextInput();
     return true;
 }
