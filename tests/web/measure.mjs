@@ -11,7 +11,7 @@ import http from 'node:http';
 import path from 'node:path';
 import {chromium} from 'playwright-core';
 
-const [webdir, swingby] = process.argv.slice(2);
+const [webdir, swingby] = process.argv.slice(2).map((p) => path.resolve(p));
 const steps = 20000000;
 const server = http.createServer((request, response) => {
   const name = path.basename(new URL(request.url, 'http://127.0.0.1').pathname);

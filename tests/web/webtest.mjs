@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {chromium} from 'playwright-core';
 
-const [webdir, swingby, picturecheck] = process.argv.slice(2);
+const [webdir, swingby, picturecheck] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbyweb.'));
 let passed = 0;
 let failed = 0;
@@ -94,7 +94,8 @@ try {
             SWINGBY_SCREENSHOT: shot},
     });
     const same = spawnSync(picturecheck, ['same', shot, path.join(work, 'canvas.rgba')], {encoding: 'utf8'});
-    check('the canvas equals the headless screenshot pixel for pixel', same.status === 0, same.stdout.trim());
+    check('the canvas equals the headless screenshot pixel for pixel', same.status === 0,
+          (same.stdout + same.stderr).trim());
     await page.close();
   }
 
