@@ -41,23 +41,47 @@ EM_JS(void, webshow, (const uint32_t *rgba, int width, int height),
 
 EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
 
+uint32_t canvascolour[16];
+
 void present()
 {
-    for (int y = 0; y < screenheight; y++)
-        for (int x = 0; x < screenwidth; x++) {
-            uint32_t c = egapalette[screen[y][x] & 15];
-            // Canvas bytes are R, G, B, A in memory order.
-            pixels[y][x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    if (canvascolour[15] == 0) {
+        // Canvas bytes are R, G, B, A in memory order.
+        for (int i = 0; i < 16; i++) {
+            uint32_t c = egapalette[i];
+            canvascolour[i] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
         }
+    }
+    const uint8_t *from = &screen[0][0];
+    uint32_t *to = &pixels[0][0];
+    for (int i = 0; i < screenwidth * screenheight; i++)
+        to[i] = canvascolour[from[i] & 15];
     webshow(&pixels[0][0], screenwidth, screenheight);
     framecount++;
 }
+
+// A turn with no delay is woken by a message, as emscripten_sleep is woken
+// by a timer: browsers hold chained zero-delay timers back to 4 ms each,
+// which would cost a tenth of the stepping time at a turn every 33 ms.
+EM_JS(void, webnextturn, (), {
+    Asyncify.handleSleep(function(wakeUp) {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = function()
+        {
+            callUserCallback(wakeUp);
+        };
+        channel.port2.postMessage(0);
+    });
+});
 
 // The browser's turn: the canvas is shown, events are delivered.
 void browserturn(int milliseconds)
 {
     present();
-    emscripten_sleep(milliseconds);
+    if (milliseconds > 0)
+        emscripten_sleep(milliseconds);
+    else
+        webnextturn();
     lastturn = emscripten_get_now();
 }
 
