@@ -16,13 +16,32 @@
 #include "sim/field.h"
 #include "sim/probe.h"
 
+static pid_t baseowner;
+static std::string basepath;
+
+static void removebase()
+{
+    // Only the process that made it: a death test's child exits too.
+    if (getpid() == baseowner && !basepath.empty()) {
+        std::string command = "rm -rf '" + basepath + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "cannot remove %s\n", basepath.c_str());
+    }
+}
+
+// One fresh directory per test process, removed when it exits.
 static std::string tempbase()
 {
-    const char *t = std::getenv("TMPDIR");
-    std::string base =
-        std::string(t != nullptr && *t != '\0' ? t : "/tmp") + "/swingbytest." + std::to_string(getpid());
-    mkdir(base.c_str(), 0700);
-    return base;
+    if (basepath.empty()) {
+        const char *t = std::getenv("TMPDIR");
+        std::string pattern = std::string(t != nullptr && *t != '\0' ? t : "/tmp") + "/swingbytest.XXXXXX";
+        if (mkdtemp(&pattern[0]) == nullptr)
+            std::abort();
+        basepath = pattern;
+        baseowner = getpid();
+        std::atexit(removebase);
+    }
+    return basepath;
 }
 
 std::string freshdir(const std::string &name)
