@@ -7,7 +7,6 @@
 
 #include "display/graphics.h"
 #include "interaction/fieldfile.h"
-#include "sim/field.h"
 #include "sim/probe.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -34,16 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (image.count > maxplanets)
         std::abort();
-    planetcount = image.count;
-    for (int i = 0; i < image.count; i++) {
-        planetx[i] = image.x[i];
-        planety[i] = image.y[i];
-        planetgm[i] = image.gm[i];
-    }
-    probe.startx = image.startx;
-    probe.starty = image.starty;
-    probe.dt = 0.25;
-    launchat();
+    probe.dt = 0.25; // as the program's first launch sets it
+    applyfield(image);
     drawfield();
     for (int i = 0; i < 200 && !advance(); i++) {
     }

@@ -97,27 +97,38 @@ void resetsavenames()
     std::strcpy(savetemp, "A");
 }
 
+void applyfield(const fieldimage &image)
+{
+    probe.startx = image.startx;
+    probe.starty = image.starty;
+    planetcount = image.count;
+    for (int i = 0; i < image.count; i++) {
+        planetx[i] = image.x[i];
+        planety[i] = image.y[i];
+        planetgm[i] = image.gm[i];
+    }
+    launchat();
+}
+
+// The one line that says why a file command failed: "cannot load x: ...".
+static void complain(const char *what, const char *name, const char *why)
+{
+    char line[600];
+    std::snprintf(line, sizeof line, "cannot %s %s: %s", what, name, why);
+    conerror(line);
+}
+
 static void savefield()
 {
     uint8_t bytes[fieldfilemost];
     int length = encodefield(bytes);
     const char *name = nextsavename();
     char why[200];
-    if (!replacefile(name, bytes, length, why, sizeof why)) {
-        char line[400];
-        std::snprintf(line, sizeof line, "cannot save %s: %s", name, why);
-        conerror(line);
-    }
+    if (!replacefile(name, bytes, length, why, sizeof why))
+        complain("save", name, why);
     // Every attempt uses up its name, as a failed write of the same file
     // would on a disk that is full or write-protected.
     advancesuffix();
-}
-
-static void refuse(const char *what)
-{
-    char line[600];
-    std::snprintf(line, sizeof line, "cannot load %s: %s", fname, what);
-    conerror(line);
 }
 
 static void loadfield()
@@ -138,25 +149,15 @@ static void loadfield()
     char why[200];
     long length = readfilestart(fname, bytes, sizeof bytes, why, sizeof why);
     if (length < 0) {
-        char line[600];
-        std::snprintf(line, sizeof line, "cannot open %s: %s", fname, why);
-        conerror(line);
+        complain("open", fname, why);
         return;
     }
     fieldimage image;
     if (decodefield(bytes, length, &image, why, sizeof why) != nullptr) {
-        refuse(why);
+        complain("load", fname, why);
         return;
     }
-    probe.startx = image.startx;
-    probe.starty = image.starty;
-    planetcount = image.count;
-    for (int i = 0; i < image.count; i++) {
-        planetx[i] = image.x[i];
-        planety[i] = image.y[i];
-        planetgm[i] = image.gm[i];
-    }
-    launchat();
+    applyfield(image);
 }
 
 void claimfieldfiles()

@@ -24,6 +24,10 @@ int encodefield(uint8_t *out);
 // not matter).  Returns null, or why the bytes are no field.
 const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, char *why, int whysize);
 
+// Makes a decoded file the field and start point in force, the probe at
+// rest there.
+void applyfield(const fieldimage &image);
+
 // The names of the save series: "orbsnap" and the suffix, "A" at every start
 // of the program, then "B" .. "Z", "AA", "AB" .. "ZZ", "AAA" and so on.
 const char *nextsavename();
