@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 long long settingnumber(const char *name, long long fallback, long long lo, long long hi)
 {
@@ -18,4 +19,19 @@ long long settingnumber(const char *name, long long fallback, long long lo, long
         return fallback;
     }
     return value;
+}
+
+int settingchoice(const char *name, const char *const *choices, int count, int fallback)
+{
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    for (int i = 0; i < count; i++)
+        if (std::strcmp(text, choices[i]) == 0)
+            return i;
+    std::fprintf(stderr, "swingby: %s=%s is none of", name, text);
+    for (int i = 0; i < count; i++)
+        std::fprintf(stderr, "%s %s", i == 0 ? "" : i + 1 == count ? " or" : ",", choices[i]);
+    std::fprintf(stderr, "; using %s\n", choices[fallback]);
+    return fallback;
 }

@@ -5,3 +5,8 @@
 // value that is no whole number in lo..hi gives fallback too, after one line
 // on standard error that says so.
 long long settingnumber(const char *name, long long fallback, long long lo, long long hi);
+
+// Which of the named choices a setting holds, by index.  Unset or empty
+// gives fallback; anything else not among them gives fallback too, after
+// one line on standard error that names the choices.
+int settingchoice(const char *name, const char *const *choices, int count, int fallback);

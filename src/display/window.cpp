@@ -33,6 +33,9 @@ char failure[256];
 
 uint8_t snapshot[screenheight][screenwidth];
 bool snapshotfresh;
+// The program's own: set when it takes a key, so the frame after the
+// command goes over at once instead of at the next tick of the frame clock.
+bool frameaftercommand;
 
 keyring keys;
 
@@ -178,6 +181,12 @@ void handlebatch(const SDL_Event *events, int n)
         }
     }
     if (keys) {
+        // A copy made before the program has seen these keys is not shown:
+        // the next frame on the window must hold their effect.
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            snapshotfresh = false;
+        }
         keyattention.store(1);
         changed.notify_all();
     }
@@ -340,6 +349,7 @@ bool windowstart()
     startstate = 0;
     keyringclear(keys);
     snapshotfresh = false;
+    frameaftercommand = false;
     stopping.store(0);
     framecount.store(0);
     framewanted.store(0);
@@ -368,13 +378,20 @@ int windowkeywaiting()
         return 1; // and keyattention stays set, so every later kbhit says so
     keyattention.store(0);
     quietpolls = LONG_MAX;
-    if (framewanted.exchange(0) != 0)
-        handframe();
     std::lock_guard<std::mutex> hold(lock);
-    bool waiting = keys.count > 0;
-    if (waiting)
+    if (keys.count > 0) {
         keyattention.store(1); // until the queue is empty, kbhit must look here
-    return waiting;
+        frameaftercommand = true;
+        return 1;
+    }
+    // The copy is made under the same lock as the look at the queue, so no
+    // key can come in between: every copy shows all keys handed over.
+    if (framewanted.exchange(0) != 0 || frameaftercommand) {
+        frameaftercommand = false;
+        std::memcpy(snapshot, screen, sizeof snapshot);
+        snapshotfresh = true;
+    }
+    return 0;
 }
 
 // Waits up to the given time for a key or a quit; true when one is there.
@@ -411,11 +428,24 @@ int windowreadkey()
     return code < 0 ? 0 : code;
 }
 
+// A paced run waits here between steps: frames go over at the frame
+// clock's pace, not at every wait, however short the waits are.
 void windowwaitkey(long microseconds)
 {
-    handframe();
-    std::unique_lock<std::mutex> hold(lock);
-    waitforkey(hold, std::chrono::microseconds(microseconds));
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    for (;;) {
+        if (framewanted.exchange(0) != 0)
+            handframe();
+        auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            return;
+        auto slice = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
+        if (slice > std::chrono::milliseconds(16))
+            slice = std::chrono::milliseconds(16);
+        std::unique_lock<std::mutex> hold(lock);
+        if (waitforkey(hold, slice))
+            return;
+    }
 }
 
 void windowwrite(const char *text)

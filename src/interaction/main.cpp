@@ -19,6 +19,10 @@ int main(int argc, char **argv)
     registerbgidriver(EGAVGA_driver);
     initgraph(&graphdriver, &graphmode, "");
 
+    // SWINGBY_STEP=scalar keeps the plain step, to compare the two.
+    static const char *const steps[] = {"auto", "scalar"};
+    choosestep(settingchoice("SWINGBY_STEP", steps, 2, 0) == 0);
+
     // The clock's low 16 bits, so runs started in the same second agree;
     // SWINGBY_SEED fixes the value for reproducible runs.
     long long clockseed = static_cast<long long>(std::time(nullptr));

@@ -25,3 +25,15 @@ void launchat();
 // One integration step with its trail pixel.  Returns true, having plotted
 // nothing, when some planet lies farther than 2000 pixels from the probe.
 bool advance();
+
+// The two ways advance takes a step, with the same doubles to the bit: the
+// plain loop over the planets, and one that computes four planets at a time
+// with the processor's packed instructions (where it has them).
+bool scalarstep();
+bool packedstep();
+bool packedstepavailable();
+
+// Picks the step advance takes, once, at start: the packed one where the
+// processor has it and allowpacked says so.  Either way a field of fewer
+// than two planets takes the plain loop, which is then as fast.
+void choosestep(bool allowpacked);

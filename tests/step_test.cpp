@@ -1,0 +1,262 @@
+// The packed step against the plain one: from the same state, both must
+// leave every double of the probe record, the result, the generator and the
+// trail pixel the same to the bit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "display/graphics.h"
+#include "sim/field.h"
+#include "sim/probe.h"
+#include "sim/random.h"
+#include "sim/word.h"
+#include "support.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double notanumber = std::numeric_limits<double>::quiet_NaN();
+
+uint64_t bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+std::string describe(const proberecord &p)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << "x=" << p.x << " y=" << p.y << " vx=" << p.vx << " vy=" << p.vy << " ddx=" << p.ddx << " ddy=" << p.ddy
+      << " count=" << planetcount;
+    for (int i = 0; i < planetcount && i < maxplanets; i++)
+        s << " (" << planetx[i] << "," << planety[i] << "," << planetgm[i] << ")";
+    return s.str();
+}
+
+// Takes one step each way from the probe and field as they are, and returns
+// what differs ("" when nothing does).  The probe is left as the plain step
+// left it.
+std::string differences(uint16_t seed = 1)
+{
+    const proberecord before = probe;
+    seedrandom(seed);
+    bool plainresult = scalarstep();
+    const proberecord plain = probe;
+    int plainnext = randbelow(32768);
+    int column = ceilword(plain.x), row = ceilword(plain.y);
+    int plainpixel = getpixel(column, row);
+    putpixel(column, row, plainpixel ^ 1); // so a missing pixel shows
+
+    probe = before;
+    seedrandom(seed);
+    bool packedresult = packedstep();
+    const proberecord packed = probe;
+    int packednext = randbelow(32768);
+
+    std::string diff;
+    const double proberecord::*fields[] = {
+        &proberecord::x,  &proberecord::y,  &proberecord::vx,  &proberecord::vy,  &proberecord::ax,
+        &proberecord::ay, &proberecord::dt, &proberecord::ddx, &proberecord::ddy, &proberecord::ddr};
+    const char *names[] = {"x", "y", "vx", "vy", "ax", "ay", "dt", "ddx", "ddy", "ddr"};
+    for (int f = 0; f < 10; f++)
+        if (bits(plain.*fields[f]) != bits(packed.*fields[f]))
+            diff += std::string(" ") + names[f];
+    if (plain.startx != packed.startx || plain.starty != packed.starty)
+        diff += " start";
+    if (plainresult != packedresult)
+        diff += " result";
+    if (plainnext != packednext)
+        diff += " generator";
+    int expected = plainresult ? plainpixel ^ 1 : plainpixel;
+    if (static_cast<unsigned>(column) < screenwidth && static_cast<unsigned>(row) < screenheight &&
+        getpixel(column, row) != expected)
+        diff += " pixel";
+    if (!diff.empty())
+        diff = "differs in" + diff + " from " + describe(before);
+    return diff;
+}
+
+// A small generator of its own, so the states do not depend on the program's.
+struct xorshift {
+    uint64_t s;
+    uint64_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+    int below(int n)
+    {
+        return static_cast<int>(next() % static_cast<uint64_t>(n));
+    }
+    double uniform(double lo, double hi)
+    {
+        return lo + (hi - lo) * static_cast<double>(next() >> 11) / 9007199254740992.0;
+    }
+};
+
+struct Steps : testing::Test {
+    void SetUp() override
+    {
+        if (!packedstepavailable())
+            GTEST_SKIP() << "this processor has no packed step";
+        startheadless("");
+        // Slots past the count hold planets that would escape, pull and be
+        // nearest, so any that is not masked out shows.
+        for (int i = 0; i < maxplanets; i++) {
+            planetx[i] = static_cast<int16_t>(-30000 + 7 * i);
+            planety[i] = 12;
+            planetgm[i] = 30000;
+        }
+    }
+    void TearDown() override
+    {
+        stopdisplay();
+    }
+
+    // Planets 0..n-1 at (px + 37 i, py + 11 i), the rest as they were.
+    static void spread(int n, int px, int py, int gm)
+    {
+        planetcount = static_cast<int16_t>(n);
+        for (int i = 0; i < n; i++) {
+            planetx[i] = static_cast<int16_t>(px + 37 * i);
+            planety[i] = static_cast<int16_t>(py + 11 * i);
+            planetgm[i] = static_cast<int16_t>(i % 2 == 0 ? gm : -gm);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Steps, EdgeStatesGiveTheSameDoubles)
+{
+    for (int n = -3; n <= maxplanets; n++) {
+        for (int at = 0; at < (n > 0 ? n : 1); at++) {
+            // Exactly on a planet's centre, and so near that 1/dr^3 overflows.
+            spread(n, 100, 100, 5000);
+            placeprobe(100 + 37 * at, 100 + 11 * at);
+            ASSERT_EQ(differences(), "") << "on planet " << at;
+            placeprobe(100 + 37 * at, 100 + 11 * at);
+            probe.y = 100 + 11 * at + 1e-120;
+            ASSERT_EQ(differences(), "") << "1e-120 from planet " << at;
+
+            // Planet `at` exactly 2000 away, then the next double beyond.
+            spread(n, 0, 0, 1500);
+            if (n > 0) {
+                planetx[at] = -1700;
+                planety[at] = 0;
+            }
+            placeprobe(300, 0);
+            ASSERT_EQ(differences(), "") << "2000 from planet " << at;
+            placeprobe(300, 0);
+            probe.x = std::nextafter(300.0, inf);
+            ASSERT_EQ(differences(), "") << "just beyond 2000 from planet " << at;
+
+            // A tie for the nearest planet: `at` and the last one equally far.
+            spread(n, 200, 200, 3000);
+            placeprobe(400, 300);
+            if (n > 1) {
+                planetx[at] = 390;
+                planety[at] = 300;
+                planetx[n - 1] = 400;
+                planety[n - 1] = 310;
+            }
+            ASSERT_EQ(differences(), "") << "tie at " << at;
+        }
+    }
+
+    // NaN and infinity anywhere in the state.
+    const double odd[] = {notanumber, inf, -inf, 1e308, -1e-320, -0.0};
+    double proberecord::*fields[] = {&proberecord::x,  &proberecord::y,   &proberecord::vx,
+                                     &proberecord::vy, &proberecord::ddx, &proberecord::ddy};
+    for (int n : {2, 5, 8, 20}) {
+        for (double v : odd) {
+            for (auto f : fields) {
+                spread(n, 250, 150, 8000);
+                placeprobe(320, 240);
+                probe.vx = 1.5;
+                probe.*f = v;
+                ASSERT_EQ(differences(), "") << "value " << v;
+            }
+        }
+    }
+}
+
+TEST_F(Steps, RandomStatesGiveTheSameDoubles)
+{
+    xorshift r = {0x9e3779b97f4a7c15ull};
+    for (int trial = 0; trial < 2000000; trial++) {
+        int n = r.below(10) == 0 ? r.below(4) : 2 + r.below(maxplanets - 1);
+        planetcount = static_cast<int16_t>(n);
+        bool wide = r.below(8) == 0; // any 16-bit field, as a file may hold
+        for (int i = 0; i < maxplanets; i++) {
+            planetx[i] = static_cast<int16_t>(wide ? r.below(65536) - 32768 : 41 + r.below(600));
+            planety[i] = static_cast<int16_t>(wide ? r.below(65536) - 32768 : 31 + r.below(450));
+            planetgm[i] = static_cast<int16_t>(wide ? r.below(65536) - 32768 : 1329 + r.below(9286));
+        }
+        placeprobe(0, 0);
+        if (n > 0 && r.below(3) == 0) {
+            int i = r.below(n); // near a planet, where the pull is strong
+            probe.x = planetx[i] + r.uniform(-3, 3);
+            probe.y = planety[i] + r.uniform(-3, 3);
+        } else {
+            probe.x = r.uniform(-1500, 2100);
+            probe.y = r.uniform(-1500, 2000);
+        }
+        probe.vx = r.uniform(-40, 40);
+        probe.vy = r.uniform(-40, 40);
+        if (r.below(4) == 0) {
+            probe.ddx = 2000; // no planet recorded yet
+            probe.ddy = 0;
+        } else {
+            probe.ddx = r.uniform(-700, 700);
+            probe.ddy = r.uniform(-700, 700);
+        }
+        ASSERT_EQ(differences(static_cast<uint16_t>(trial)), "") << "trial " << trial;
+    }
+}
+
+TEST_F(Steps, WholeTrajectoriesStayTheSame)
+{
+    // Many steps from each step's own previous state, through escapes and
+    // relaunches: the probe the plain step leaves is the next state.
+    for (int n : {2, 3, 5, 7, 20}) {
+        seedrandom(static_cast<uint16_t>(n));
+        planetcount = static_cast<int16_t>(n);
+        makefield();
+        launch();
+        for (int i = 0; i < 200000; i++) {
+            proberecord before = probe;
+            std::string d = differences(static_cast<uint16_t>(i));
+            ASSERT_EQ(d, "") << n << " planets, step " << i;
+            probe = before;
+            if (scalarstep())
+                launch();
+        }
+    }
+}
+
+TEST(Program, ThePackedStepDrawsThePlainStepsPicture)
+{
+    for (const char *planets : {"5", "20"}) {
+        std::string dir = freshdir("packed");
+        std::vector<std::string> env = {"SWINGBY_VIDEO=headless", "SWINGBY_SEED=4242",
+                                        "SWINGBY_STEPS_PER_KEY=300000", "SWINGBY_SCREENSHOT=shot.png"};
+        outcome packed = runswingby(env, {planets}, "66 9\r3", dir);
+        std::string packedshot = readbytes(dir + "/shot.png");
+        env.emplace_back("SWINGBY_STEP=scalar");
+        outcome plain = runswingby(env, {planets}, "66 9\r3", dir);
+        ASSERT_EQ(packed.status, 0);
+        ASSERT_EQ(plain.status, 0);
+        ASSERT_FALSE(packedshot.empty());
+        EXPECT_EQ(packedshot, readbytes(dir + "/shot.png")) << planets << " planets";
+    }
+}
