@@ -1,6 +1,6 @@
 # make run    installs what is missing, builds and starts the program
 # make test   installs what is missing, builds and runs the tests
-# make bench  builds and runs the benchmarks
+# make bench  builds and runs the benchmarks, and measures the window under Xvfb
 # make package   builds the Debian package
 # make web       builds the browser version; make serve serves it on 127.0.0.1
 # make check-style  clang-format and clang-tidy over the tree
@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
-	desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy
+	libxtst-dev desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy
 
 .PHONY: run test bench build package web serve check-style deps-run deps-test clean
 
@@ -25,6 +25,7 @@ test: deps-test build
 
 bench: deps-test build
 	$(BUILD)/bench/swingbybench
+	bash bench/window.sh $(CURDIR)/$(BUILD)/swingby $(CURDIR)/$(BUILD)/bench/keylatency
 
 build:
 	cmake -S . -B $(BUILD)

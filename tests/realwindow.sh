@@ -13,27 +13,9 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number itself and tells it on a pipe.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-if ! [ -s "$work/display" ]; then
-    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+. "$(dirname "$0")/xvfb.sh"
+trap 'stopxvfb; rm -rf "$work"' EXIT
+startxvfb || exit 1
 export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SPEED=2000 SWINGBY_SCALE=1
 
 # The field alone, as the headless display draws it before any step.

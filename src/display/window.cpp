@@ -13,6 +13,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -33,9 +34,6 @@ char failure[256];
 
 uint8_t snapshot[screenheight][screenwidth];
 bool snapshotfresh;
-// The program's own: set when it takes a key, so the frame after the
-// command goes over at once instead of at the next tick of the frame clock.
-bool frameaftercommand;
 
 keyring keys;
 
@@ -160,7 +158,8 @@ void textinput(const char *text)
     }
 }
 
-void handlebatch(const SDL_Event *events, int n)
+// Returns whether the batch held keys (or a request to end).
+bool handlebatch(const SDL_Event *events, int n)
 {
     bool keys = false;
     for (int i = 0; i < n; i++) {
@@ -190,6 +189,7 @@ void handlebatch(const SDL_Event *events, int n)
         keyattention.store(1);
         changed.notify_all();
     }
+    return keys;
 }
 
 uint8_t shown[screenheight][screenwidth];
@@ -217,6 +217,24 @@ bool fellback(const char *driver)
         return false;
     const char *asked = std::getenv("SDL_VIDEODRIVER");
     return asked == nullptr || std::strstr(asked, driver) == nullptr;
+}
+
+// Whether the renderer draws through OpenGL on a software rasterizer (as
+// Mesa does on a machine without a GPU): SDL's own software renderer then
+// does the same work for a fraction of the processor time.
+bool softwaregl(SDL_Renderer *r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    typedef const unsigned char *(*glgetstring)(unsigned);
+    auto getstring = reinterpret_cast<glgetstring>(SDL_GL_GetProcAddress("glGetString"));
+    if (getstring == nullptr)
+        return false;
+    const unsigned glrenderer = 0x1F01;
+    const char *name = reinterpret_cast<const char *>(getstring(glrenderer));
+    return name != nullptr && (std::strstr(name, "llvmpipe") != nullptr ||
+                               std::strstr(name, "softpipe") != nullptr || std::strstr(name, "swrast") != nullptr);
 }
 
 int defaultscale()
@@ -252,6 +270,11 @@ bool opendisplay()
                               screenheight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window != nullptr)
         renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && softwaregl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer != nullptr)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenwidth,
                                     screenheight);
@@ -301,13 +324,20 @@ void presenterloop()
     std::memset(shown, 0, sizeof shown);
     present();
     const auto framegap = std::chrono::milliseconds(16);
+    // A key's effect shows once the program has taken some steps after its
+    // command, so a key moves the frame clock: the next frame is asked for
+    // this soon after it, and none in between.
+    const auto keyframegap = std::chrono::milliseconds(2);
     auto lastrequest = std::chrono::steady_clock::now();
     static SDL_Event events[256];
     while (stopping.load() == 0) {
         SDL_PumpEvents();
         int n;
         while ((n = SDL_PeepEvents(events, 256, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-            handlebatch(events, n);
+            if (handlebatch(events, n)) {
+                framewanted.store(0);
+                lastrequest = std::chrono::steady_clock::now() + keyframegap - framegap;
+            }
             for (int i = 0; i < n; i++)
                 if (events[i].type == SDL_WINDOWEVENT)
                     present(); // a resize or an expose
@@ -349,7 +379,6 @@ bool windowstart()
     startstate = 0;
     keyringclear(keys);
     snapshotfresh = false;
-    frameaftercommand = false;
     stopping.store(0);
     framecount.store(0);
     framewanted.store(0);
@@ -381,13 +410,11 @@ int windowkeywaiting()
     std::lock_guard<std::mutex> hold(lock);
     if (keys.count > 0) {
         keyattention.store(1); // until the queue is empty, kbhit must look here
-        frameaftercommand = true;
         return 1;
     }
     // The copy is made under the same lock as the look at the queue, so no
     // key can come in between: every copy shows all keys handed over.
-    if (framewanted.exchange(0) != 0 || frameaftercommand) {
-        frameaftercommand = false;
+    if (framewanted.exchange(0) != 0) {
         std::memcpy(snapshot, screen, sizeof snapshot);
         snapshotfresh = true;
     }
