@@ -203,7 +203,13 @@ TEST_F(FieldFiles, BadLoadsChangeNothing)
         {"short\n", "cannot load short: it is cut short: 12 bytes, where 5 planets take 36\n"},
         {"tooshort\n", "cannot load tooshort: it is 5 bytes long; a field file has at least 6\n"},
         {"count21\n", "cannot load count21: it claims 21 planets; a field holds at most 20\n"},
-        {longname + "\n", "cannot load it: the name is longer than 159 characters\n"},
+        {longname + "\n", "cannot load it: the name is longer than 159 bytes\n"},
+        // Control characters of a typed name reach no terminal as they are.
+        {"\033]0;pwned\007\n", "cannot open \\x1b]0;pwned\\x07: No such file or directory\n"},
+        {"a\x9b"
+         "b\xc2\x9b"
+         "c\xc3\xa9\n",
+         "cannot open a\\x9bb\\xc2\\x9bc\xc3\xa9: No such file or directory\n"},
         {"\n", ""},
         {"", ""}, // the input ends at the prompt
     };
@@ -269,17 +275,50 @@ TEST_F(FieldFiles, AFailedSaveKeepsTheOlderFileAndUsesUpItsName)
     EXPECT_EQ(listing, "orbsnapA\norbsnapB\n");
 }
 
-TEST_F(FieldFiles, ASaveKeepsTheModeOfTheFileItReplaces)
+TEST_F(FieldFiles, ASaveKeepsThePermissionsOfTheFileItReplacesAndNothingMore)
 {
-    writebytes("orbsnapA", "older");
-    chmod("orbsnapA", 0640);
+    struct {
+        mode_t before, after;
+        bool throughalink;
+    } cases[] = {
+        {0640, 0640, false},
+        {04755, 0755, false}, // never set-user-ID
+        {06755, 0755, true},  // nor set-group-ID, even from a link's target
+        {01600, 0600, false},
+    };
+    for (const auto &c : cases) {
+        unlink("orbsnapA");
+        unlink("target");
+        writebytes(c.throughalink ? "target" : "orbsnapA", "older");
+        chmod(c.throughalink ? "target" : "orbsnapA", c.before);
+        if (c.throughalink) {
+            ASSERT_EQ(symlink("target", "orbsnapA"), 0);
+        }
+        setfield({{1, 2, 3}});
+        placeprobe(4, 5);
+        resetsavenames();
+        EXPECT_EQ(run("S"), "");
+        struct stat st;
+        ASSERT_EQ(lstat("orbsnapA", &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "a link at the name is replaced itself";
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+        EXPECT_EQ(readbytes("orbsnapA"), words({4, 5, 1, 1, 2, 3}));
+        if (c.throughalink) {
+            EXPECT_EQ(readbytes("target"), "older");
+        }
+    }
+}
+
+TEST_F(FieldFiles, NobodyCanBlockASaveByGuessingItsTemporaryNames)
+{
+    // The names an earlier, predictable scheme used, all taken.
+    for (int i = 0; i < 100; i++)
+        writebytes(".orbsnapA." + std::to_string(getpid()) + "." + std::to_string(i) + ".tmp", "theirs");
     setfield({{1, 2, 3}});
     placeprobe(4, 5);
-    run("S");
-    struct stat st;
-    ASSERT_EQ(stat("orbsnapA", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(run("S"), "");
     EXPECT_EQ(readbytes("orbsnapA"), words({4, 5, 1, 1, 2, 3}));
+    EXPECT_EQ(readbytes(".orbsnapA." + std::to_string(getpid()) + ".7.tmp"), "theirs");
 }
 
 TEST_F(FieldFiles, ASaveDoesNotReplaceAFileTheUserMayNotWrite)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -172,21 +177,104 @@ TEST(Program, PacingChangesWhenStepsHappenNotWhatTheyCompute)
     EXPECT_GE(seconds, 0.18) << "at most 90000 steps a second";
 }
 
-TEST(Program, SigtermEndsThroughTheQuit)
+// Runs a shell script in dir with the program's path as $0; its output.
+std::string shell(const std::string &dir, const std::string &script)
 {
-    std::string dir = freshdir("sigterm");
-    // Input that never ends: a FIFO the program itself holds open for writing.
-    std::string script = "mkfifo keys && SWINGBY_VIDEO=headless SWINGBY_SCREENSHOT=shot.png \"$0\" <>keys & "
-                         "pid=$!; sleep 0.3; kill -TERM $pid; wait $pid; echo status=$?";
-    outcome r;
-    std::string command = "cd '" + dir + "' && sh -c '" + script + "' " SWINGBY_BINARY;
+    std::string command = "cd '" + dir + "' && bash -c '" + script + "' " SWINGBY_BINARY " 2>&1";
     FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[200] = "";
+    if (p == nullptr)
+        return "popen failed";
+    char line[400] = "";
     std::string out;
     while (std::fgets(line, sizeof line, p) != nullptr)
         out += line;
     pclose(p);
-    EXPECT_EQ(out, "status=0\n");
-    EXPECT_FALSE(readbytes(dir + "/shot.png").empty()) << "the screenshot is written at the quit";
+    return out;
+}
+
+std::string listing(const std::string &dir)
+{
+    return shell(dir, "ls -A");
+}
+
+TEST(Program, SignalsToEndItEndThroughTheQuit)
+{
+    for (const char *signal : {"TERM", "HUP", "INT"}) {
+        std::string dir = freshdir("signal");
+        // Input that never ends: a FIFO the program itself holds open for
+        // writing.  (SIGINT from the shell needs it in the foreground.)
+        std::string script =
+            std::string("set -m; mkfifo keys; SWINGBY_VIDEO=headless SWINGBY_SCREENSHOT=shot.png ") +
+            "\"$0\" <>keys & pid=$!; sleep 0.3; kill -" + signal + " $pid; wait $pid; echo status=$?";
+        std::string out = shell(dir, script + " >status");
+        EXPECT_EQ(readbytes(dir + "/status"), "status=0\n") << signal << ": " << out;
+        EXPECT_FALSE(readbytes(dir + "/shot.png").empty()) << signal << ": the screenshot is written at the quit";
+    }
+}
+
+TEST(Program, AClosedPipeIsAFailedWriteNotADeath)
+{
+    // The prompt goes to a pipe whose reader is already gone.
+    std::string dir = freshdir("pipe");
+    writebytes(dir + "/keys", "sl/x\ns");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, (dir + "/keys").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/err").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::string shot = "SWINGBY_SCREENSHOT=" + dir + "/shot.png";
+    char *argv[] = {const_cast<char *>(SWINGBY_BINARY), const_cast<char *>("5"), nullptr};
+    char *envp[] = {const_cast<char *>("SWINGBY_VIDEO=headless"), const_cast<char *>("SWINGBY_STEPS_PER_KEY=1000"),
+                    &shot[0], nullptr};
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, SWINGBY_BINARY, &actions, nullptr, argv, envp);
+    ASSERT_EQ(chdir(cwd), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(readbytes(dir + "/shot.png").empty());
+    EXPECT_EQ(readbytes(dir + "/orbsnapA").size(), 36u) << "the save before the prompt";
+    EXPECT_EQ(readbytes(dir + "/orbsnapB").size(), 36u) << "and the one after it";
+}
+
+TEST(Program, AFileSizeLimitIsAFailedSaveWithNothingLeftBehind)
+{
+    std::string dir = freshdir("ulimit");
+    // Errors go to the pipe of popen, which the limit does not cover.
+    std::string out = shell(dir, "ulimit -f 0; printf S | SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=0 "
+                                 "\"$0\" 5; echo status=$?");
+    EXPECT_EQ(out, "cannot save orbsnapA: File too large\nstatus=0\n");
+    EXPECT_EQ(listing(dir), "");
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenKeepsTheOlderOne)
+{
+    std::string dir = freshdir("shotlimit");
+    writebytes(dir + "/shot.png", "the older picture");
+    // 512 bytes at most: far less than the picture.
+    std::string out = shell(dir, "ulimit -f 1; SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=1000 "
+                                 "SWINGBY_SCREENSHOT=shot.png \"$0\" 5 </dev/null; echo status=$?");
+    EXPECT_EQ(out, "swingby: cannot write the screenshot shot.png: File too large\nstatus=0\n");
+    EXPECT_EQ(readbytes(dir + "/shot.png"), "the older picture");
+    EXPECT_EQ(listing(dir), "shot.png\n");
+
+    // A link at the path is replaced by the picture; its target stays.
+    writebytes(dir + "/target", "not a picture");
+    out = shell(dir,
+                "rm shot.png; ln -s target shot.png; SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=1000 "
+                "SWINGBY_SCREENSHOT=shot.png \"$0\" 5 </dev/null; echo status=$?; test -L shot.png || echo file");
+    EXPECT_EQ(out, "status=0\nfile\n");
+    EXPECT_EQ(readbytes(dir + "/target"), "not a picture");
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette;
+    EXPECT_TRUE(readpicture(dir + "/shot.png", pixels, palette));
 }

@@ -20,3 +20,7 @@ int conreadline(char *buf, int size);
 // One line telling the user why something failed: on the console in the
 // window, on standard error headless.
 void conerror(const char *text);
+
+// text as a line a terminal may show safely: control characters (C1 ones
+// too) and bytes that are no UTF-8 become \xNN; cut to fit outsize.
+void printable(const char *text, char *out, int outsize);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static void reason(char *why, int whysize, int error)
@@ -81,12 +82,19 @@ static bool writeall(int fd, const unsigned char *bytes, long length)
     return true;
 }
 
-bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize)
+bool opentemp(const char *name, tempfile &t, char *why, int whysize)
 {
+    t.fd = -1;
     struct stat old;
     bool exists = lstat(name, &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         reason(why, whysize, EISDIR);
+        return false;
+    }
+    // A device or a pipe is not replaced by a file (a link is, as a save
+    // replaces any file at its name).
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        std::snprintf(why, whysize, "not a regular file");
         return false;
     }
     // Writing over a file in place needs the right to write it; a rename
@@ -96,44 +104,55 @@ bool replacefile(const char *name, const unsigned char *bytes, long length, char
         return false;
     }
 
-    char dir[4096];
-    directoryof(name, dir, sizeof dir);
+    directoryof(name, t.dir, sizeof t.dir);
     const char *base = std::strrchr(name, '/');
     base = base == nullptr ? name : base + 1;
-    char temp[4200];
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        std::snprintf(temp, sizeof temp, "%s/.%s.%ld.%d.tmp", dir, base, static_cast<long>(getpid()), attempt);
-        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
+    // An unpredictable name, made with O_EXCL, so that nobody else's files
+    // can stand in its way or be written through.
+    std::snprintf(t.path, sizeof t.path, "%s/.%s.XXXXXX", t.dir, base);
+    t.fd = mkostemp(t.path, O_CLOEXEC);
+    if (t.fd < 0) {
         reason(why, whysize, errno);
         return false;
     }
+    // The permissions of a new file (0666 less the umask), or those of the
+    // file replaced; never its set-user-ID, set-group-ID or sticky bits.
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;
     struct stat target;
     if (stat(name, &target) == 0 && S_ISREG(target.st_mode))
-        fchmod(fd, target.st_mode & 07777); // a replaced file keeps its mode
-    bool ok = writeall(fd, bytes, length) && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
+        mode = target.st_mode & 0777;
+    fchmod(t.fd, mode);
+    return true;
+}
+
+bool committemp(tempfile &t, const char *name, int error, char *why, int whysize)
+{
+    if (error == 0 && rename(t.path, name) != 0)
         error = errno;
-    }
-    if (ok && rename(temp, name) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp);
-        reason(why, whysize, error == 0 ? EIO : error);
+    if (error != 0) {
+        unlink(t.path);
+        reason(why, whysize, error);
         return false;
     }
-    int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirfd = open(t.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd >= 0) {
         fsync(dirfd);
         close(dirfd);
     }
     return true;
+}
+
+bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize)
+{
+    tempfile t;
+    if (!opentemp(name, t, why, whysize))
+        return false;
+    int error = 0;
+    if (!writeall(t.fd, bytes, length) || fsync(t.fd) != 0)
+        error = errno == 0 ? EIO : errno;
+    if (close(t.fd) != 0 && error == 0)
+        error = errno;
+    return committemp(t, name, error, why, whysize);
 }

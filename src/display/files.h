@@ -9,5 +9,18 @@ long readfilestart(const char *name, unsigned char *buf, long size, char *why, i
 // Makes name a file of exactly these bytes, all or nothing: they go to a
 // new file beside it that replaces the old one only once it is complete and
 // on disk.  false, with the old file untouched and the reason in why, when
-// it cannot.  A file that the user may not write is not replaced.
+// it cannot.  A file that the user may not write is not replaced, and a
+// symbolic link at name is replaced itself, its target left alone.
 bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize);
+
+// The two halves of replacefile, for a writer of its own: opentemp makes a
+// new file beside name, with the replaced file's permissions; the caller
+// writes it, syncs and closes it, then committemp renames it into place, or
+// removes it when error (an errno value) is not 0.
+struct tempfile {
+    int fd;
+    char path[4200];
+    char dir[4096];
+};
+bool opentemp(const char *name, tempfile &t, char *why, int whysize);
+bool committemp(tempfile &t, const char *name, int error, char *why, int whysize);

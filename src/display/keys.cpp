@@ -39,3 +39,34 @@ long utf8next(const unsigned char *&s)
         code = (code << 6) | (*s++ & 0x3F);
     return more == 0 ? code : -1;
 }
+
+void printable(const char *text, char *out, int outsize)
+{
+    int n = 0;
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
+    while (*s != 0 && n < outsize - 1) {
+        const unsigned char *start = s;
+        long code = utf8next(s);
+        // Control characters, C1 ones included, and bytes that are no UTF-8
+        // could move a terminal's cursor or retitle it: each is shown as
+        // \xNN, byte by byte.
+        bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
+        if (!control && n + (s - start) < outsize) {
+            for (; start < s; start++)
+                out[n++] = static_cast<char>(*start);
+            continue;
+        }
+        if (!control)
+            break;
+        for (; start < s; start++) {
+            if (n + 4 >= outsize)
+                break;
+            static const char hex[] = "0123456789abcdef";
+            out[n++] = '\\';
+            out[n++] = 'x';
+            out[n++] = hex[*start >> 4];
+            out[n++] = hex[*start & 15];
+        }
+    }
+    out[n] = '\0';
+}

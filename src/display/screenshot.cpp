@@ -1,34 +1,50 @@
 // The screen as a palette PNG: 640 x 480, the 16 EGA colours in index order,
 // each pixel its colour index, so a picture can be compared byte for byte.
+// It is written as a save is, beside the path and renamed into place, so a
+// full disk keeps the older picture.
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "backend.h"
+#include "files.h"
+
+// libpng's messages would only repeat the reason the caller gives.
+static void quietfailure(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+static void quietwarning(png_structp, png_const_charp) {}
 
 bool writescreenshot(const char *path, char *why, int whysize)
 {
-    FILE *file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::snprintf(why, whysize, "%s", std::strerror(errno));
+    tempfile t;
+    if (!opentemp(path, t, why, whysize))
         return false;
+    FILE *file = fdopen(t.fd, "wb");
+    if (file == nullptr) {
+        int error = errno;
+        close(t.fd);
+        return committemp(t, path, error, why, whysize);
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietfailure, quietwarning);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
-        std::snprintf(why, whysize, "out of memory");
-        return false;
+        return committemp(t, path, ENOMEM, why, whysize);
     }
+    // libpng's own writes fail through here, with errno from the write.
     if (setjmp(png_jmpbuf(png))) {
+        int error = errno == 0 ? EIO : errno;
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        std::snprintf(why, whysize, "the PNG could not be written");
-        return false;
+        return committemp(t, path, error, why, whysize);
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, screenwidth, screenheight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -45,9 +61,10 @@ bool writescreenshot(const char *path, char *why, int whysize)
         png_write_row(png, screen[y]);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        std::snprintf(why, whysize, "%s", std::strerror(errno));
-        return false;
-    }
-    return true;
+    int error = 0;
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
+        error = errno == 0 ? EIO : errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    return committemp(t, path, error, why, whysize);
 }

@@ -111,10 +111,13 @@ void applyfield(const fieldimage &image)
 }
 
 // The one line that says why a file command failed: "cannot load x: ...".
+// The name is the user's typing, shown with its control characters escaped.
 static void complain(const char *what, const char *name, const char *why)
 {
-    char line[600];
-    std::snprintf(line, sizeof line, "cannot %s %s: %s", what, name, why);
+    char shown[4 * sizeof fname];
+    printable(name, shown, sizeof shown);
+    char line[1000];
+    std::snprintf(line, sizeof line, "cannot %s %s: %s", what, shown, why);
     conerror(line);
 }
 
@@ -137,7 +140,7 @@ static void loadfield()
     conwrite("Load what file?");
     int n = conreadline(fname, sizeof fname);
     if (n == linetoolong) {
-        conerror("cannot load it: the name is longer than 159 characters");
+        conerror("cannot load it: the name is longer than 159 bytes");
         return;
     }
     if (n <= 0) // an empty line or the end of input: no load, nothing changes
