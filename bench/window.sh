@@ -21,7 +21,7 @@ start() {
     pid=$!
     window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^swingby' 2>/dev/null | head -n1)
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --class '^swingby$' 2>/dev/null | head -n1)
         [ -n "$window" ] && break
         sleep 0.05
     done

@@ -135,15 +135,16 @@ TEST(Program, StatsLine)
     outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=12345", "SWINGBY_STATS=1"}), {}, "66", ".");
     EXPECT_EQ(r.status, 0);
     // Three keys (two and the end of input), each after 12345 steps.
-    long steps = -1, rate = -1, frames = -1;
+    long steps = -1, rate = -1, frames = -1, seed = -1;
     double seconds = -1;
     char end = 0;
-    int n = std::sscanf(r.err.c_str(), "steps=%ld seconds=%lf steps_per_second=%ld frames=%ld%c", &steps, &seconds,
-                        &rate, &frames, &end);
-    EXPECT_EQ(n, 5) << r.err;
+    int n = std::sscanf(r.err.c_str(), "steps=%ld seconds=%lf steps_per_second=%ld frames=%ld seed=%ld%c", &steps,
+                        &seconds, &rate, &frames, &seed, &end);
+    EXPECT_EQ(n, 6) << r.err;
     EXPECT_EQ(steps, 37035);
     EXPECT_GE(seconds, 0);
     EXPECT_EQ(frames, 0);
+    EXPECT_EQ(seed, 1234) << "the seed in use, so the run can be repeated";
     EXPECT_EQ(end, '\n');
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
     size_t dot = r.err.find('.', r.err.find(" seconds="));
@@ -260,8 +261,8 @@ TEST(Program, AScreenshotThatCannotBeWrittenKeepsTheOlderOne)
 {
     std::string dir = freshdir("shotlimit");
     writebytes(dir + "/shot.png", "the older picture");
-    // 512 bytes at most: far less than the picture.
-    std::string out = shell(dir, "ulimit -f 1; SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=1000 "
+    // Not a byte more may be written, but errors go to popen's pipe.
+    std::string out = shell(dir, "ulimit -f 0; SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=1000 "
                                  "SWINGBY_SCREENSHOT=shot.png \"$0\" 5 </dev/null; echo status=$?");
     EXPECT_EQ(out, "swingby: cannot write the screenshot shot.png: File too large\nstatus=0\n");
     EXPECT_EQ(readbytes(dir + "/shot.png"), "the older picture");

@@ -1,9 +1,10 @@
 #!/bin/bash
 # The program in a real X window under Xvfb, driven by real key presses.
-#   realwindow.sh SWINGBY PICTURECHECK
+#   realwindow.sh SWINGBY PICTURECHECK [XPROBE]
 set -u
 program=$1
 picturecheck=$2
+xprobe=${3:-}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -16,7 +17,7 @@ work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh"
 trap 'stopxvfb; rm -rf "$work"' EXIT
 startxvfb || exit 1
-export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SPEED=2000 SWINGBY_SCALE=1
+export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SPEED=2000 SWINGBY_SCALE=1 LC_ALL=C.UTF-8
 
 # The field alone, as the headless display draws it before any step.
 (cd "$work" && SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=0 SWINGBY_SCREENSHOT="$work/field.png" \
@@ -33,7 +34,7 @@ start() {
     pid=$!
     window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^swingby$' 2>/dev/null | head -n1)
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --class '^swingby$' 2>/dev/null | head -n1)
         [ -n "$window" ] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
         window=""
         kill -0 "$pid" 2>/dev/null || break
@@ -96,6 +97,29 @@ if start; then
     echo "ok: 6, 9, Enter, Shift, Num Lock and keypad 6 with Num Lock on steer or do nothing"
     xdotool key q
     ended "q after steering"
+fi
+
+# What the window shows besides the picture: its title, its icon, and a
+# mouse pointer that hides when it rests.
+if start; then
+    title=$(xdotool getwindowname "$window")
+    [ "$title" = "swingby — 5 planets — seed 4242" ] || fail "the title is '$title'"
+    if [ -n "$xprobe" ]; then
+        [ "$("$xprobe" icon "$window")" = 64x64 ] || fail "the window has no 64 x 64 icon"
+        xdotool mousemove --window "$window" 100 100
+        sleep 0.3
+        [ "$("$xprobe" pointer)" = shown ] || fail "the pointer is hidden while it moves"
+        sleep 2.5
+        [ "$("$xprobe" pointer)" = hidden ] || fail "the pointer still shows after two seconds at rest"
+        xdotool mousemove --window "$window" 150 120
+        sleep 0.3
+        [ "$("$xprobe" pointer)" = shown ] || fail "the pointer does not come back when it moves"
+        echo "ok: the title, the icon and the resting pointer"
+    else
+        echo "ok: the title (no xprobe for the icon and the pointer)"
+    fi
+    xdotool key q
+    ended "q after looking at the window"
 fi
 
 # KP_Right is what the keypad's 6 key gives with Num Lock off.

@@ -15,6 +15,7 @@
 #include "display/console.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
+#include "display/status.h"
 #include "support.h"
 
 namespace {
@@ -133,6 +134,16 @@ TEST_F(Window, KeysAsAPcConsoleGivesThem)
         {"Backspace", {keydown(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)}, {8}},
         {"Ctrl+A", {keydown(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)}, {1}},
         {"Ctrl+Z", {keydown(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL)}, {26}},
+        {"Ctrl+Enter", {keydown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL)}, {10}},
+        {"Ctrl+[", {keydown(SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL)}, {27}},
+        {"Ctrl+\\", {keydown(SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH, KMOD_LCTRL)}, {28}},
+        {"Ctrl+]", {keydown(SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_RCTRL)}, {29}},
+        {"Ctrl+6", {keydown(SDL_SCANCODE_6, SDLK_6, KMOD_LCTRL)}, {30}},
+        {"Ctrl+- and the text the server sends",
+         {keydown(SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_LCTRL), text("-")},
+         {31}},
+        {"Pause", {keydown(SDL_SCANCODE_PAUSE, SDLK_PAUSE)}, {}},
+        {"Print Screen", {keydown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN)}, {}},
         {"Shift alone", {keydown(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT)}, {}},
         {"Ctrl alone", {keydown(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL)}, {}},
         {"Alt alone", {keydown(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT)}, {}},
@@ -229,4 +240,75 @@ TEST_F(Window, TheConsoleLineIsEditedAndEchoedOnTheScreen)
     push({text("\xc3\xa9"), keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
     EXPECT_EQ(conreadline(buf, sizeof buf), 2);
     EXPECT_STREQ(buf, "\xc3\xa9");
+}
+
+// The window of this process, as the presenter thread made it.
+SDL_Window *ourwindow()
+{
+    for (Uint32 id = 1; id < 1000; id++)
+        if (SDL_Window *w = SDL_GetWindowFromID(id))
+            return w;
+    return nullptr;
+}
+
+// Waits up to two seconds for the window's title to become want.
+std::string titlebecomes(const std::string &want)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::string title;
+    do {
+        SDL_Window *w = ourwindow();
+        title = w == nullptr ? "" : SDL_GetWindowTitle(w);
+        if (title == want)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    return title;
+}
+
+TEST_F(Window, TheTitleTellsTheRunAndTheLastFileCommand)
+{
+    statusseed(4242);
+    statusplanets(7);
+    EXPECT_EQ(titlebecomes("swingby \u2014 7 planets \u2014 seed 4242"),
+              "swingby \u2014 7 planets \u2014 seed 4242");
+    statusnote("saved orbsnapB");
+    EXPECT_EQ(titlebecomes("swingby \u2014 7 planets \u2014 seed 4242 \u2014 saved orbsnapB"),
+              "swingby \u2014 7 planets \u2014 seed 4242 \u2014 saved orbsnapB");
+    statusplanets(1);
+    EXPECT_EQ(titlebecomes("swingby \u2014 1 planet \u2014 seed 4242"),
+              "swingby \u2014 1 planet \u2014 seed 4242");
+    statusplanets(-3);
+    EXPECT_EQ(titlebecomes("swingby \u2014 no planets \u2014 seed 4242"),
+              "swingby \u2014 no planets \u2014 seed 4242");
+
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(ourwindow(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
+TEST(WindowScale, MoreThanFitsIsReducedToWhatFits)
+{
+    setenv("SWINGBY_VIDEO", "window", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1); // a 1024 x 768 desktop
+    for (const char *asked : {"25", "26", "two"}) {
+        setenv("SWINGBY_SCALE", asked, 1);
+        testing::internal::CaptureStderr();
+        short driver = 9, mode = 2;
+        registerbgidriver(EGAVGA_driver);
+        initgraph(&driver, &mode, "");
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(active, nullptr) << asked;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(ourwindow(), &w, &h);
+        EXPECT_EQ(w, 640) << asked;
+        EXPECT_EQ(h, 480) << asked;
+        if (std::string(asked) == "25")
+            EXPECT_EQ(err, "swingby: SWINGBY_SCALE=25 does not fit the desktop; using 1, the largest that fits\n");
+        else
+            EXPECT_NE(err.find("using the largest that fits\n"), std::string::npos) << err;
+        closegraph();
+    }
+    setenv("SWINGBY_SCALE", "1", 1);
 }

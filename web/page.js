@@ -97,6 +97,10 @@
       image.data.set(bytes);
       context.putImageData(image, 0, 0);
     },
+    swingbyStatus: function (title, note) {
+      document.title = title;
+      if (note !== null) status.textContent = note;
+    },
     swingbyFullscreen: function () {
       if (document.fullscreenElement) document.exitFullscreen();
       else canvas.requestFullscreen();

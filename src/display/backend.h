@@ -30,6 +30,9 @@ struct backend {
     int (*readline)(char *buf, int size);
     void (*error)(const char *text);
     long (*frames)();
+    // What the run is (title) and, where not null, what a command just did
+    // (note, shown for a few seconds).
+    void (*status)(const char *title, const char *note);
 };
 
 extern const backend headlessbackend;
@@ -58,6 +61,10 @@ void releasequitsignals();
 // Writes the screen as a 16-colour palette PNG; false, with errno-style
 // reason in why, when it cannot.
 bool writescreenshot(const char *path, char *why, int whysize);
+
+// The seed that statusseed was given, for the stats line.
+extern unsigned runseed;
+extern bool runseedknown;
 
 // The 16 EGA colours as 0xRRGGBB.
 extern const uint32_t egapalette[16];

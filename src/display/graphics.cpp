@@ -150,8 +150,11 @@ static void reportstats()
         return;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - starttime).count();
     double rate = seconds > 0 ? nopolls / seconds : 0;
-    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld\n", nopolls, seconds, rate,
-                 active->frames());
+    char seed[24] = "";
+    if (runseedknown)
+        std::snprintf(seed, sizeof seed, " seed=%u", runseed);
+    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld%s\n", nopolls, seconds, rate,
+                 active->frames(), seed);
 }
 
 void closegraph()

@@ -103,7 +103,11 @@ static long headlessframes()
     return 0;
 }
 
+// Headless, the outcome of a command shows only where it failed, on
+// standard error.
+static void headlessstatus(const char *, const char *) {}
+
 const backend headlessbackend = {
-    "headless",      headlessstart, headlessstop,     headlesskeywaiting, headlessreadkey,
-    headlesswaitkey, headlesswrite, headlessreadline, headlesserror,      headlessframes,
+    "headless",    headlessstart,    headlessstop,  headlesskeywaiting, headlessreadkey, headlesswaitkey,
+    headlesswrite, headlessreadline, headlesserror, headlessframes,     headlessstatus,
 };

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-long long settingnumber(const char *name, long long fallback, long long lo, long long hi)
+long long settingnumber(const char *name, long long fallback, long long lo, long long hi,
+                        const char *fallbackwords)
 {
     const char *text = std::getenv(name);
     if (text == nullptr || *text == '\0')
@@ -14,8 +15,11 @@ long long settingnumber(const char *name, long long fallback, long long lo, long
     errno = 0;
     long long value = std::strtoll(text, &end, 10);
     if (errno != 0 || *end != '\0' || value < lo || value > hi) {
-        std::fprintf(stderr, "swingby: %s=%s is not a whole number from %lld to %lld; using %lld\n", name, text,
-                     lo, hi, fallback);
+        char words[64];
+        if (fallbackwords == nullptr)
+            std::snprintf(words, sizeof words, "%lld", fallback);
+        std::fprintf(stderr, "swingby: %s=%s is not a whole number from %lld to %lld; using %s\n", name, text, lo,
+                     hi, fallbackwords == nullptr ? words : fallbackwords);
         return fallback;
     }
     return value;

@@ -3,8 +3,10 @@
 
 // The value of a whole-number setting.  Unset or empty gives fallback; a
 // value that is no whole number in lo..hi gives fallback too, after one line
-// on standard error that says so.
-long long settingnumber(const char *name, long long fallback, long long lo, long long hi);
+// on standard error that says so, naming the fallback as fallbackwords say
+// ("the largest that fits") or by its number.
+long long settingnumber(const char *name, long long fallback, long long lo, long long hi,
+                        const char *fallbackwords = nullptr);
 
 // Which of the named choices a setting holds, by index.  Unset or empty
 // gives fallback; anything else not among them gives fallback too, after

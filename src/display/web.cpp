@@ -40,6 +40,11 @@ EM_JS(void, webshow, (const uint32_t *rgba, int width, int height),
       { Module.swingbyShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 
 EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
+// The page decides where a run's title and a command's outcome show.
+EM_JS(void, webshowstatus, (const char *title, const char *note), {
+    if (Module.swingbyStatus)
+        Module.swingbyStatus(UTF8ToString(title), note ? UTF8ToString(note) : null);
+});
 
 uint32_t canvascolour[16];
 
@@ -285,8 +290,14 @@ long webframes()
     return framecount;
 }
 
+void webstatus(const char *title, const char *note)
+{
+    webshowstatus(title, note);
+}
+
 } // namespace
 
 const backend webbackend = {
-    "web", webstart, webstop, webkeywaiting, webreadkey, webwaitkey, webwrite, webreadline, weberror, webframes,
+    "web",    webstart,    webstop,  webkeywaiting, webreadkey, webwaitkey,
+    webwrite, webreadline, weberror, webframes,     webstatus,
 };

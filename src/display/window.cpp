@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <climits>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "keys.h"
 #include "settings.h"
 #include "textscreen.h"
+#include "windowdress.h"
 
 namespace {
 
@@ -119,32 +121,58 @@ void togglefullscreen()
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void keydown(const SDL_Event *events, int n, int i)
+// The codes a PC console gives for Ctrl with a key that is no letter:
+// Ctrl+Enter is a line feed, Ctrl+[ Escape, and so on up to Ctrl+- (the
+// key of "_"); 0 for the others.
+int ctrlcode(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 10;
+    case SDLK_LEFTBRACKET: return 27;
+    case SDLK_BACKSLASH: return 28;
+    case SDLK_RIGHTBRACKET: return 29;
+    case SDLK_6: return 30;
+    case SDLK_MINUS: return 31;
+    default: return 0;
+    }
+}
+
+// Returns the character that the key's own text event, right after it,
+// would type again, and is not to count (Ctrl+- has given 31, and the
+// server may still send "-"); 0 for none.
+int keydown(const SDL_Event *events, int n, int i)
 {
     const SDL_Keysym &k = events[i].key.keysym;
     if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
         togglefullscreen();
-        return;
+        return 0;
+    }
+    if ((k.mod & KMOD_CTRL) && ctrlcode(k.sym) != 0) {
+        pushcharacter(ctrlcode(k.sym));
+        return k.sym < 128 ? static_cast<int>(k.sym) : 0;
     }
     switch (k.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: pushcharacter(13); return;
-    case SDLK_ESCAPE: pushcharacter(27); return;
-    case SDLK_TAB: pushcharacter(9); return;
-    case SDLK_BACKSPACE: pushcharacter(8); return;
+    case SDLK_KP_ENTER: pushcharacter(13); return 0;
+    case SDLK_ESCAPE: pushcharacter(27); return 0;
+    case SDLK_TAB: pushcharacter(9); return 0;
+    case SDLK_BACKSPACE: pushcharacter(8); return 0;
     default: break;
     }
     if ((k.mod & KMOD_CTRL) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
         pushcharacter(k.sym - SDLK_a + 1);
-        return;
+        return 0;
     }
     if (iskeypaddigit(k.scancode) && keypadtyped(events, n, i))
-        return; // its text event gives the digit
+        return 0; // its text event gives the digit
     int scan = extendedcode(k.scancode);
     if (scan >= 0)
         pushextended(scan);
     // Everything else with a character comes as text; modifiers alone and
-    // keys a PC keyboard did not have yield nothing.
+    // keys a PC keyboard did not have (Pause, Print Screen, the Super
+    // keys, media keys) yield nothing.
+    return 0;
 }
 
 // Typed text arrives as UTF-8; the console has Latin-1 codes.
@@ -162,6 +190,7 @@ void textinput(const char *text)
 bool handlebatch(const SDL_Event *events, int n)
 {
     bool keys = false;
+    int given = 0; // the text the last key has given already
     for (int i = 0; i < n; i++) {
         switch (events[i].type) {
         case SDL_QUIT:
@@ -169,14 +198,17 @@ bool handlebatch(const SDL_Event *events, int n)
             keys = true;
             break;
         case SDL_KEYDOWN:
-            keydown(events, n, i);
+            given = keydown(events, n, i);
             keys = true;
             break;
         case SDL_TEXTINPUT:
-            textinput(events[i].text.text);
+            // The text of a press comes right after its key event.
+            if (given == 0 || events[i].text.text[0] != given || events[i].text.text[1] != '\0')
+                textinput(events[i].text.text);
+            given = 0;
             keys = true;
             break;
-        default: break;
+        default: given = 0; break;
         }
     }
     if (keys) {
@@ -237,11 +269,13 @@ bool softwaregl(SDL_Renderer *r)
                                std::strstr(name, "softpipe") != nullptr || std::strstr(name, "swrast") != nullptr);
 }
 
-int defaultscale()
+// The largest whole factor that fits the desktop; 0 when its size is not
+// known.
+int fittingscale()
 {
     SDL_Rect r;
     if (SDL_GetDisplayUsableBounds(0, &r) != 0)
-        return 1;
+        return 0;
     int s = r.w / screenwidth < r.h / screenheight ? r.w / screenwidth : r.h / screenheight;
     return s < 1 ? 1 : s;
 }
@@ -250,6 +284,10 @@ bool opendisplay()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The user's character set, as an X program has it, so that the title
+    // and typed text pass between SDL and the server intact.  Only
+    // LC_CTYPE: numbers are still read the C way.
+    std::setlocale(LC_CTYPE, "");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::snprintf(failure, sizeof failure, "%s", SDL_GetError());
         return false;
@@ -261,9 +299,18 @@ bool opendisplay()
         SDL_Quit();
         return false;
     }
-    int scale = static_cast<int>(settingnumber("SWINGBY_SCALE", 0, 1, 32));
+    // SDL opens no window wider or taller than 16384 pixels.
+    int fits = fittingscale();
+    int scale =
+        static_cast<int>(settingnumber("SWINGBY_SCALE", 0, 1, 16384 / screenwidth, "the largest that fits"));
+    if (fits > 0 && scale > fits) {
+        std::fprintf(stderr,
+                     "swingby: SWINGBY_SCALE=%d does not fit the desktop; using %d, the largest that fits\n",
+                     scale, fits);
+        scale = fits;
+    }
     if (scale == 0)
-        scale = defaultscale();
+        scale = fits > 0 ? fits : 1;
     // Hidden until the renderer is made: making it may replace the window
     // (for OpenGL), and a person or a script should see only the last one.
     window = SDL_CreateWindow("swingby", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth * scale,
@@ -293,6 +340,7 @@ bool opendisplay()
     // and sharp at any window size.
     SDL_RenderSetLogicalSize(renderer, screenwidth, screenheight);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    dresswindow(window);
     SDL_ShowWindow(window);
     SDL_StartTextInput();
     return true;
@@ -338,10 +386,13 @@ void presenterloop()
                 framewanted.store(0);
                 lastrequest = std::chrono::steady_clock::now() + keyframegap - framegap;
             }
-            for (int i = 0; i < n; i++)
+            for (int i = 0; i < n; i++) {
+                dressevent(window, events[i]);
                 if (events[i].type == SDL_WINDOWEVENT)
                     present(); // a resize or an expose
+            }
         }
+        dresstick(window);
         // Frames on a fixed 16 ms schedule, so the rate does not drift
         // below 60 a second with the time each loop takes.
         auto now = std::chrono::steady_clock::now();
@@ -501,6 +552,6 @@ long windowframes()
 } // namespace
 
 const backend windowbackend = {
-    "window",      windowstart, windowstop,     windowkeywaiting, windowreadkey,
-    windowwaitkey, windowwrite, windowreadline, windowerror,      windowframes,
+    "window",    windowstart,    windowstop,  windowkeywaiting, windowreadkey, windowwaitkey,
+    windowwrite, windowreadline, windowerror, windowframes,     windowstatus,
 };

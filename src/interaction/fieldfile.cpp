@@ -6,6 +6,7 @@
 #include "../display/console.h"
 #include "../display/files.h"
 #include "../display/graphics.h"
+#include "../display/status.h"
 #include "../sim/probe.h"
 #include "commands.h"
 
@@ -119,6 +120,17 @@ static void complain(const char *what, const char *name, const char *why)
     char line[1000];
     std::snprintf(line, sizeof line, "cannot %s %s: %s", what, shown, why);
     conerror(line);
+    statusnote(line);
+}
+
+// "saved orbsnapB", "loaded myfield": where the display shows such things.
+static void tell(const char *what, const char *name)
+{
+    char shown[4 * sizeof fname];
+    printable(name, shown, sizeof shown);
+    char line[1000];
+    std::snprintf(line, sizeof line, "%s %s", what, shown);
+    statusnote(line);
 }
 
 static void savefield()
@@ -127,7 +139,9 @@ static void savefield()
     int length = encodefield(bytes);
     const char *name = nextsavename();
     char why[200];
-    if (!replacefile(name, bytes, length, why, sizeof why))
+    if (replacefile(name, bytes, length, why, sizeof why))
+        tell("saved", name);
+    else
         complain("save", name, why);
     // Every attempt uses up its name, as a failed write of the same file
     // would on a disk that is full or write-protected.
@@ -140,7 +154,9 @@ static void loadfield()
     conwrite("Load what file?");
     int n = conreadline(fname, sizeof fname);
     if (n == linetoolong) {
-        conerror("cannot load it: the name is longer than 159 bytes");
+        static const char toolong[] = "cannot load it: the name is longer than 159 bytes";
+        conerror(toolong);
+        statusnote(toolong);
         return;
     }
     if (n <= 0) // an empty line or the end of input: no load, nothing changes
@@ -161,6 +177,8 @@ static void loadfield()
         return;
     }
     applyfield(image);
+    statusplanets(planetcount);
+    tell("loaded", fname);
 }
 
 void claimfieldfiles()

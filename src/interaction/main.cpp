@@ -5,6 +5,7 @@
 
 #include "../display/graphics.h"
 #include "../display/settings.h"
+#include "../display/status.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
@@ -27,9 +28,12 @@ int main(int argc, char **argv)
     // SWINGBY_SEED fixes the value for reproducible runs.
     long long clockseed = static_cast<long long>(std::time(nullptr));
     long long seed = settingnumber("SWINGBY_SEED", clockseed, -9223372036854775807LL - 1, 9223372036854775807LL);
-    seedrandom(static_cast<uint16_t>(static_cast<unsigned long long>(seed) & 0xffffu));
+    uint16_t seed16 = static_cast<uint16_t>(static_cast<unsigned long long>(seed) & 0xffffu);
+    seedrandom(seed16);
+    statusseed(seed16);
 
     planetcount = planetcountfor(argc, argv);
+    statusplanets(planetcount);
     makefield();
     launch();
 

@@ -1,0 +1,41 @@
+#include "status.h"
+
+#include <cstdio>
+
+#include "backend.h"
+
+unsigned runseed;
+bool runseedknown;
+static int runplanets;
+
+static void showstatus(const char *note)
+{
+    if (active == nullptr)
+        return;
+    char title[200];
+    char planets[40];
+    if (runplanets <= 0)
+        std::snprintf(planets, sizeof planets, "no planets");
+    else
+        std::snprintf(planets, sizeof planets, "%d planet%s", runplanets, runplanets == 1 ? "" : "s");
+    std::snprintf(title, sizeof title, "swingby \u2014 %s \u2014 seed %u", planets, runseed);
+    active->status(title, note);
+}
+
+void statusseed(unsigned seed)
+{
+    runseed = seed;
+    runseedknown = true;
+    showstatus(nullptr);
+}
+
+void statusplanets(int planets)
+{
+    runplanets = planets;
+    showstatus(nullptr);
+}
+
+void statusnote(const char *text)
+{
+    showstatus(text);
+}
