@@ -1,8 +1,8 @@
 // How long a key takes to show on the window: presses a steering key
 // through XTest at random moments and watches the window's pixels until
-// they change.  For a run of an empty field (a negative planet count), where
-// the probe rests and only its one pixel changes colour, so any larger
-// change is the key's.
+// they change.  For a run of an empty field (a negative planet count):
+// there a probe at rest changes only its own pixel, so any other change in
+// its column is the key's.
 //   keylatency WINDOW-ID [PRESSES]
 
 #include <X11/Xlib.h>
@@ -41,13 +41,14 @@ std::vector<unsigned char> grab(int x = -1)
     return bytes;
 }
 
-long changedpixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+// Pixels of a column that differ, but for the probe's own at row skip.
+long changedpixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b, int skip)
 {
     if (a.size() != b.size())
         return -1;
     long n = 0;
     for (size_t i = 0; i + 4 <= a.size(); i += 4)
-        n += std::memcmp(&a[i], &b[i], 4) != 0;
+        n += static_cast<int>(i / 4) != skip && std::memcmp(&a[i], &b[i], 4) != 0;
     return n;
 }
 
@@ -75,32 +76,31 @@ int main(int argc, char **argv)
     window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     int presses = argc > 2 ? std::atoi(argv[2]) : 40;
     std::mt19937 random(12345);
-    // The probe's column: where the first press draws the most.
     XWindowAttributes a;
     XGetWindowAttributes(display, window, &a);
-    std::vector<unsigned char> still = grab();
-    press("8");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::vector<unsigned char> moved = grab();
-    int column = 0;
-    long most = 0;
-    for (int x = 0; x < a.width; x++) {
-        long n = 0;
-        for (int y = 0; y < a.height; y++)
-            n += std::memcmp(&still[(y * a.width + x) * 4], &moved[(y * a.width + x) * 4], 4) != 0;
-        if (n > most) {
-            most = n;
-            column = x;
-        }
-    }
     std::vector<double> took;
-    for (int i = 0; i < presses; i++) {
-        press("5"); // at rest again
+    while (static_cast<int>(took.size()) < presses) {
+        // A fresh start point on the screen, found by its pixel, the one
+        // that changes colour at every step of a probe at rest.
+        press("5");
+        press("space");
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + random() % 200));
+        std::vector<unsigned char> one = grab();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<unsigned char> two = grab();
+        int column = -1, row = -1;
+        for (size_t i = 0; i + 4 <= one.size() && i + 4 <= two.size() && column < 0; i += 4) {
+            if (std::memcmp(&one[i], &two[i], 4) != 0) {
+                column = static_cast<int>(i / 4 % static_cast<size_t>(a.width));
+                row = static_cast<int>(i / 4 / static_cast<size_t>(a.width));
+            }
+        }
+        if (column < 0)
+            continue; // the same colour twice: try another point
+
         std::vector<unsigned char> before = grab(column);
         auto start = clock::now();
-        press("8"); // up: a line of trail at once
-
+        press("8"); // up: a line of trail at once, in this column
         for (;;) {
             double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
             if (ms > 1000) {
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
             }
             // The server reads the window when the request comes in; the
             // long part of a grab is sending the pixels back.
-            if (changedpixels(before, grab(column)) > 4) {
+            if (changedpixels(before, grab(column), row) > 0) {
                 took.push_back(ms);
                 break;
             }
