@@ -247,8 +247,18 @@ TEST(Program, AClosedPipeIsAFailedWriteNotADeath)
     EXPECT_EQ(readbytes(dir + "/orbsnapB").size(), 36u) << "and the one after it";
 }
 
+// The thread sanitizer's runtime takes SIGXFSZ over and ends the program on
+// it, whatever the program asks for; the plain and the address-sanitized
+// builds run these.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "the thread sanitizer ends a program on SIGXFSZ"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 TEST(Program, AFileSizeLimitIsAFailedSaveWithNothingLeftBehind)
 {
+    SKIP_UNDER_THREAD_SANITIZER();
     std::string dir = freshdir("ulimit");
     // Errors go to the pipe of popen, which the limit does not cover.
     std::string out = shell(dir, "ulimit -f 0; printf S | SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=0 "
@@ -259,6 +269,7 @@ TEST(Program, AFileSizeLimitIsAFailedSaveWithNothingLeftBehind)
 
 TEST(Program, AScreenshotThatCannotBeWrittenKeepsTheOlderOne)
 {
+    SKIP_UNDER_THREAD_SANITIZER();
     std::string dir = freshdir("shotlimit");
     writebytes(dir + "/shot.png", "the older picture");
     // Not a byte more may be written, but errors go to popen's pipe.

@@ -16,6 +16,7 @@
 #include "display/graphics.h"
 #include "display/keyboard.h"
 #include "display/status.h"
+#include "display/windowdress.h"
 #include "support.h"
 
 namespace {
@@ -251,14 +252,17 @@ SDL_Window *ourwindow()
     return nullptr;
 }
 
-// Waits up to two seconds for the window's title to become want.
+// Waits up to two seconds for the window's title to become want.  (SDL's
+// own copy belongs to the presenter thread; the real title on an X server
+// is checked by the real-window test.)
 std::string titlebecomes(const std::string &want)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::string title;
     do {
-        SDL_Window *w = ourwindow();
-        title = w == nullptr ? "" : SDL_GetWindowTitle(w);
+        char shown[1000];
+        windowtitle(shown, sizeof shown);
+        title = shown;
         if (title == want)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

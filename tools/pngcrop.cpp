@@ -46,6 +46,8 @@ int main(int argc, char **argv)
     for (int y = 0; y < height; y++)
         png_read_row(rd, pixels.data() + static_cast<size_t>(y) * width, nullptr);
     std::fclose(in);
+    std::vector<png_color> colourtable(palette, palette + colours);
+    png_destroy_read_struct(&rd, &rinfo, nullptr);
 
     std::string outname = argv[6];
     if (outname.size() > 4 && outname.compare(outname.size() - 4, 4, ".cpp") == 0) {
@@ -75,13 +77,12 @@ int main(int argc, char **argv)
     png_init_io(wr, out);
     png_set_IHDR(wr, winfo, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(wr, winfo, palette, colours);
+    png_set_PLTE(wr, winfo, colourtable.data(), colours);
     png_write_info(wr, winfo);
     for (int y = 0; y < h; y++)
         png_write_row(wr, pixels.data() + static_cast<size_t>(y0 + y) * width + x0);
     png_write_end(wr, winfo);
     png_destroy_write_struct(&wr, &winfo);
-    png_destroy_read_struct(&rd, &rinfo, nullptr);
     if (std::fclose(out) != 0)
         return fail("cannot write the output");
     return 0;

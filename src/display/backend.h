@@ -54,7 +54,7 @@ extern long nopolls;
 // The drawn console's cursor back to the top left, as a cleared screen has it.
 void textcursorhome();
 // The SIGINT, SIGTERM and SIGHUP handlers that turn those signals into a
-// quit; SIGPIPE and SIGXFSZ ignored, so writes fail instead.
+// quit; SIGPIPE and SIGXFSZ caught, so writes fail instead.
 void catchquitsignals();
 void releasequitsignals();
 

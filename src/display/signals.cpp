@@ -2,7 +2,7 @@
 // its ordinary quit, so the screenshot is written and the display shut down
 // as for any other key.  A write to a closed pipe and a file past the size
 // limit are failed writes, reported as such, not deaths: SIGPIPE and SIGXFSZ
-// stay ignored for the rest of the run.
+// stay caught, and do nothing, for the rest of the run.
 
 #include <signal.h>
 
@@ -26,14 +26,20 @@ static void sethandler(void (*handler)(int))
     sigaction(SIGHUP, &action, nullptr);
 }
 
+// Caught and let be rather than ignored: the write fails either way, and a
+// handler also works under the thread sanitizer, which would kill the
+// program on an ignored SIGXFSZ.
+static void onfailedwrite(int) {}
+
 void catchquitsignals()
 {
     sethandler(onquitsignal);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
-    sigaction(SIGXFSZ, &ignore, nullptr);
+    struct sigaction failedwrite = {};
+    failedwrite.sa_handler = onfailedwrite;
+    sigemptyset(&failedwrite.sa_mask);
+    failedwrite.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &failedwrite, nullptr);
+    sigaction(SIGXFSZ, &failedwrite, nullptr);
 }
 
 void releasequitsignals()

@@ -21,10 +21,11 @@ using clock = std::chrono::steady_clock;
 const auto notetime = std::chrono::seconds(4);
 const auto pointertime = std::chrono::seconds(2);
 
-std::mutex lock; // guards the three below
+std::mutex lock; // guards the four below
 char title[200] = "swingby";
 char note[600];
 bool titlechanged;
+char titleshown[sizeof title + sizeof note + 8];
 
 clock::time_point noteuntil;
 bool noteshown;
@@ -61,6 +62,7 @@ void dresswindow(SDL_Window *window)
     {
         std::lock_guard<std::mutex> hold(lock);
         std::snprintf(title, sizeof title, "swingby");
+        std::snprintf(titleshown, sizeof titleshown, "swingby");
         note[0] = '\0';
         titlechanged = false;
     }
@@ -104,6 +106,7 @@ void dresstick(SDL_Window *window)
             if (!utf8locale())
                 asciidashes(shown);
             SDL_SetWindowTitle(window, shown);
+            std::snprintf(titleshown, sizeof titleshown, "%s", shown);
             titlechanged = false;
             noteshown = withnote;
             noteuntil = now + notetime;
@@ -124,4 +127,10 @@ void windowstatus(const char *newtitle, const char *newnote)
     std::snprintf(title, sizeof title, "%s", newtitle);
     std::snprintf(note, sizeof note, "%s", newnote == nullptr ? "" : newnote);
     titlechanged = true;
+}
+
+void windowtitle(char *out, int size)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    std::snprintf(out, size, "%s", titleshown);
 }

@@ -17,3 +17,6 @@ void dresstick(SDL_Window *window);
 
 // From the program's thread: the title, and a note beside it or null.
 void windowstatus(const char *title, const char *note);
+
+// The title as last handed to the window, for the tests.
+void windowtitle(char *out, int size);
