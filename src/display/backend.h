@@ -58,9 +58,13 @@ void textcursorhome();
 void catchquitsignals();
 void releasequitsignals();
 
-// Writes the screen as a 16-colour palette PNG; false, with errno-style
-// reason in why, when it cannot.
-bool writescreenshot(const char *path, char *why, int whysize);
+// Writes the screen as a 16-colour palette PNG, whole or not at all (and
+// synced to the disk where durable says so); false, with errno-style reason
+// in why, when it cannot.
+bool writescreenshot(const char *path, char *why, int whysize, bool durable = true);
+
+// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS for the time-lapse.
+void starttimelapse();
 
 // The seed that statusseed was given, for the stats line.
 extern unsigned runseed;

@@ -156,3 +156,37 @@ bool replacefile(const char *name, const unsigned char *bytes, long length, char
         error = errno;
     return committemp(t, name, error, why, whysize);
 }
+
+static bool isfile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool galleryfile(const char *name, char *path, int pathsize)
+{
+    struct stat st;
+    if (*name == '\0' || std::strchr(name, '/') != nullptr || lstat(name, &st) == 0 || errno != ENOENT)
+        return false;
+    const char *setting = std::getenv("SWINGBY_GALLERY");
+    if (setting != nullptr && *setting != '\0') {
+        std::snprintf(path, pathsize, "%s/%s", setting, name);
+        return isfile(path);
+    }
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return false;
+    exe[n] = '\0';
+    char *slash = std::strrchr(exe, '/');
+    if (slash == nullptr)
+        return false;
+    *slash = '\0';
+    const char *beside[] = {"%s/fields/%s", "%s/../share/games/swingby/fields/%s"};
+    for (const char *form : beside) {
+        std::snprintf(path, pathsize, form, exe, name);
+        if (isfile(path))
+            return true;
+    }
+    return false;
+}

@@ -67,6 +67,7 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
         return;
     }
     active = b;
+    starttimelapse();
     starttime = std::chrono::steady_clock::now();
 }
 

@@ -21,7 +21,7 @@ static void quietfailure(png_structp png, png_const_charp)
 
 static void quietwarning(png_structp, png_const_charp) {}
 
-bool writescreenshot(const char *path, char *why, int whysize)
+bool writescreenshot(const char *path, char *why, int whysize, bool durable)
 {
     tempfile t;
     if (!opentemp(path, t, why, whysize))
@@ -62,7 +62,7 @@ bool writescreenshot(const char *path, char *why, int whysize)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     int error = 0;
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
+    if (std::fflush(file) != 0 || (durable && fsync(fileno(file)) != 0))
         error = errno == 0 ? EIO : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;

@@ -39,3 +39,9 @@ int settingchoice(const char *name, const char *const *choices, int count, int f
     std::fprintf(stderr, "; using %s\n", choices[fallback]);
     return fallback;
 }
+
+const char *settingtext(const char *name)
+{
+    const char *text = std::getenv(name);
+    return text == nullptr || *text == '\0' ? nullptr : text;
+}

@@ -12,3 +12,6 @@ long long settingnumber(const char *name, long long fallback, long long lo, long
 // gives fallback; anything else not among them gives fallback too, after
 // one line on standard error that names the choices.
 int settingchoice(const char *name, const char *const *choices, int count, int fallback);
+
+// A setting's text; null when it is unset or empty.
+const char *settingtext(const char *name);

@@ -148,6 +148,31 @@ static void savefield()
     advancesuffix();
 }
 
+// Loads the named file, or the gallery's of that name where the current
+// directory has none.  The file is read and checked whole before anything
+// changes, so a bad one leaves the field, the start point and the probe as
+// they were.
+static void loadnamed(const char *name)
+{
+    char gallery[4400];
+    const char *path = galleryfile(name, gallery, sizeof gallery) ? gallery : name;
+    uint8_t bytes[fieldfilemost];
+    char why[200];
+    long length = readfilestart(path, bytes, sizeof bytes, why, sizeof why);
+    if (length < 0) {
+        complain("open", name, why);
+        return;
+    }
+    fieldimage image;
+    if (decodefield(bytes, length, &image, why, sizeof why) != nullptr) {
+        complain("load", name, why);
+        return;
+    }
+    applyfield(image);
+    statusplanets(planetcount);
+    tell("loaded", name);
+}
+
 static void loadfield()
 {
     cleardevice();
@@ -161,24 +186,12 @@ static void loadfield()
     }
     if (n <= 0) // an empty line or the end of input: no load, nothing changes
         return;
+    loadnamed(fname);
+}
 
-    // Read and check the whole file before anything changes, so a bad file
-    // leaves the field, the start point and the probe as they were.
-    uint8_t bytes[fieldfilemost];
-    char why[200];
-    long length = readfilestart(fname, bytes, sizeof bytes, why, sizeof why);
-    if (length < 0) {
-        complain("open", fname, why);
-        return;
-    }
-    fieldimage image;
-    if (decodefield(bytes, length, &image, why, sizeof why) != nullptr) {
-        complain("load", fname, why);
-        return;
-    }
-    applyfield(image);
-    statusplanets(planetcount);
-    tell("loaded", fname);
+void loadatstart(const char *path)
+{
+    loadnamed(path);
 }
 
 void claimfieldfiles()

@@ -28,6 +28,11 @@ const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, ch
 // rest there.
 void applyfield(const fieldimage &image);
 
+// The file a run starts with (SWINGBY_FIELD), loaded as the load key
+// loads a typed name, but without the prompt: a bad file leaves the random
+// field, with a line that says why.
+void loadatstart(const char *path);
+
 // The names of the save series: "orbsnap" and the suffix, "A" at every start
 // of the program, then "B" .. "Z", "AA", "AB" .. "ZZ", "AAA" and so on.
 const char *nextsavename();

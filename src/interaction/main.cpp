@@ -11,6 +11,7 @@
 #include "../sim/random.h"
 #include "arguments.h"
 #include "commands.h"
+#include "fieldfile.h"
 #include "runloop.h"
 
 int main(int argc, char **argv)
@@ -36,6 +37,10 @@ int main(int argc, char **argv)
     statusplanets(planetcount);
     makefield();
     launch();
+    // The random field is made all the same, so the generator's sequence
+    // does not depend on the setting.
+    if (const char *field = settingtext("SWINGBY_FIELD"))
+        loadatstart(field);
 
     claimsteering();
     claimfieldfiles();

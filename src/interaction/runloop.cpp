@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "../display/keyboard.h"
+#include "../display/timelapse.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "commands.h"
@@ -44,6 +45,8 @@ struct pacer {
 void runloop(long long stepspersecond)
 {
     pacer pace = {stepspersecond, clock::now(), 0};
+    const long framegap = framesteps();
+    long sinceframe = 0;
     for (;;) {
         drawfield();
         if (pace.rate > 0)
@@ -55,6 +58,10 @@ void runloop(long long stepspersecond)
             if (kbhit())
                 break;
             escaped = advance();
+            if (framegap > 0 && ++sinceframe == framegap) {
+                sinceframe = 0;
+                writeframe();
+            }
         }
         if (escaped) {
             launch();

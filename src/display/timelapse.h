@@ -1,0 +1,11 @@
+// Time-lapse pictures: with SWINGBY_FRAMES=dir, the screen is written as
+// dir/frame000001.png, frame000002.png, ... after every SWINGBY_FRAME_STEPS
+// steps (20000 unless set), each one whole or not at all.
+#pragma once
+
+// Steps between two frames; 0 when no time-lapse is being made.
+long framesteps();
+
+// Writes the next frame.  The first failure is reported and ends the
+// time-lapse; the run goes on.
+void writeframe();
