@@ -319,6 +319,12 @@ TEST_F(FieldFiles, NobodyCanBlockASaveByGuessingItsTemporaryNames)
     EXPECT_EQ(run("S"), "");
     EXPECT_EQ(readbytes("orbsnapA"), words({4, 5, 1, 1, 2, 3}));
     EXPECT_EQ(readbytes(".orbsnapA." + std::to_string(getpid()) + ".7.tmp"), "theirs");
+    // A new file has a new file's permissions: 0666 less the umask.
+    mode_t mask = umask(022);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat("orbsnapA", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
 TEST_F(FieldFiles, ASaveDoesNotReplaceAFileTheUserMayNotWrite)

@@ -108,22 +108,32 @@ bool opentemp(const char *name, tempfile &t, char *why, int whysize)
     const char *base = std::strrchr(name, '/');
     base = base == nullptr ? name : base + 1;
     // An unpredictable name, made with O_EXCL, so that nobody else's files
-    // can stand in its way or be written through.
-    std::snprintf(t.path, sizeof t.path, "%s/.%s.XXXXXX", t.dir, base);
-    t.fd = mkostemp(t.path, O_CLOEXEC);
+    // can stand in its way or be written through.  The mode is a new
+    // file's, 0666 less the umask, unless the file replaced had others.
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100 && t.fd < 0; attempt++) {
+        unsigned char noise[8];
+        if (getentropy(noise, sizeof noise) != 0) {
+            reason(why, whysize, errno);
+            return false;
+        }
+        char suffix[sizeof noise + 1];
+        for (size_t i = 0; i < sizeof noise; i++)
+            suffix[i] = letters[noise[i] % (sizeof letters - 1)];
+        suffix[sizeof noise] = '\0';
+        std::snprintf(t.path, sizeof t.path, "%s/.%s.%s", t.dir, base, suffix);
+        t.fd = open(t.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (t.fd < 0 && errno != EEXIST)
+            break;
+    }
     if (t.fd < 0) {
         reason(why, whysize, errno);
         return false;
     }
-    // The permissions of a new file (0666 less the umask), or those of the
-    // file replaced; never its set-user-ID, set-group-ID or sticky bits.
-    mode_t mask = umask(0);
-    umask(mask);
-    mode_t mode = 0666 & ~mask;
+    // Never a set-user-ID, set-group-ID or sticky bit from the old file.
     struct stat target;
     if (stat(name, &target) == 0 && S_ISREG(target.st_mode))
-        mode = target.st_mode & 0777;
-    fchmod(t.fd, mode);
+        fchmod(t.fd, target.st_mode & 0777);
     return true;
 }
 
