@@ -39,7 +39,7 @@ package: deps-test build
 web: deps-run
 	./tools/install-packages emscripten
 	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) --target swingbydisplay -j$(JOBS)
+	cmake --build $(BUILD) --target swingbydisplay pictures -j$(JOBS)
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)-web -DCMAKE_BUILD_TYPE=Release \
 		-DSWINGBY_FONT_SOURCE=$(CURDIR)/$(BUILD)/generated/font.cpp
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD)-web -j$(JOBS)

@@ -1,10 +1,14 @@
 // The page around the program: the canvas, the settings from the address,
-// and the field files, kept in the browser's storage between visits.
+// the field files (kept in the browser's storage, see storage.js) and the
+// status line.
 //
 //   swingby.html?planets=7&seed=4&speed=2000
+//   swingby.html?field=LAHIAAEAZAAyAM_6&name=myfield
 //
 // planets is the program's one argument; seed, speed, stepsperkey, keys and
-// stats are the SWINGBY_* settings of the same names.
+// stats are the SWINGBY_* settings of the same names.  field is a field
+// file's bytes in base64url: it is stored under name ("shared" without one)
+// and the run starts with it loaded.
 (function () {
   'use strict';
   const params = new URLSearchParams(window.location.search);
@@ -12,6 +16,7 @@
   const context = canvas.getContext('2d');
   const status = document.getElementById('status');
   const fileslist = document.getElementById('files');
+  const names = document.getElementById('savednames');
   const settings = {
     seed: 'SWINGBY_SEED',
     speed: 'SWINGBY_SPEED',
@@ -21,59 +26,173 @@
   };
   const folder = '/fields';
   let image = null;
-  let syncing = false;
-  let ended = false;
+  let pending = null; // the pixels of the last frame, drawn at the next refresh
 
-  // Whole factors only, so every pixel stays square and sharp.
+  function say(text) {
+    status.textContent = text;
+  }
+
+  if (window.location.protocol === 'file:') {
+    say('This page cannot run from a file: serve it (make serve) and open http://127.0.0.1:8640/swingby.html');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    say('This browser has no WebAssembly, which the program needs: try a current browser.');
+    return;
+  }
+
+  // Whole device pixels per screen pixel from 640 CSS pixels up, so every
+  // pixel is square; narrower, the canvas shrinks to the width.
   function fit() {
-    const room = Math.min(window.innerWidth / 640, (window.innerHeight - 80) / 480);
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = 640 * scale + 'px';
-    canvas.style.height = 480 * scale + 'px';
-  }
-
-  function listfiles() {
-    fileslist.textContent = '';
-    for (const name of FS.readdir(folder).sort()) {
-      const path = folder + '/' + name;
-      if (!FS.isFile(FS.stat(path).mode)) continue;
-      const link = document.createElement('a');
-      link.textContent = name;
-      link.download = name;
-      link.href = URL.createObjectURL(new Blob([FS.readFile(path)], {type: 'application/octet-stream'}));
-      fileslist.appendChild(link);
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min(document.documentElement.clientWidth - 16, window.innerHeight - 40);
+    if (room < 640) {
+      canvas.style.width = '100%';
+      canvas.style.height = 'auto';
+      return;
     }
+    const factor = Math.max(1, Math.floor((room * ratio) / 640));
+    canvas.style.width = (640 * factor) / ratio + 'px';
+    canvas.style.height = (480 * factor) / ratio + 'px';
   }
 
-  // Saves reach the browser's storage at most two seconds later.
-  function sync() {
-    if (syncing) return;
-    syncing = true;
-    FS.syncfs(false, function () {
-      syncing = false;
-      listfiles();
-    });
+  // The field file rules the program has: what is wrong with bytes, or null.
+  function fieldproblem(bytes) {
+    if (bytes.length < 6) return 'it is ' + bytes.length + ' bytes long; a field file has at least 6';
+    const count = (bytes[4] | (bytes[5] << 8)) << 16 >> 16;
+    if (count > 20) return 'it claims ' + count + ' planets; a field holds at most 20';
+    const need = count > 0 ? 6 + 6 * count : 6;
+    if (bytes.length < need)
+      return 'it is cut short: ' + bytes.length + ' bytes, where ' + count + ' planets take ' + need;
+    return null;
   }
 
   function plainname(name) {
     return name.length > 0 && name.length < 160 && name !== '.' && name !== '..' && !name.includes('/');
   }
 
+  function base64url(bytes) {
+    return btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function frombase64url(text) {
+    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(plain, (c) => c.charCodeAt(0));
+  }
+
+  function listfiles() {
+    if (typeof FS === 'undefined') return;
+    fileslist.textContent = '';
+    names.textContent = '';
+    for (const name of FS.readdir(folder).sort()) {
+      const path = folder + '/' + name;
+      if (name.startsWith('.') || !FS.isFile(FS.stat(path).mode)) continue;
+      const bytes = FS.readFile(path);
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.textContent = name;
+      link.download = name;
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      const share = document.createElement('button');
+      share.type = 'button';
+      share.textContent = 'link';
+      share.setAttribute('aria-label', 'Copy a link to ' + name);
+      share.addEventListener('click', function () {
+        const url = new URL(window.location.href);
+        url.search = '?field=' + base64url(bytes) + '&name=' + encodeURIComponent(name);
+        const done = function () { say('copied a link to ' + name); };
+        if (navigator.clipboard) navigator.clipboard.writeText(url.href).then(done, function () { say(url.href); });
+        else say(url.href);
+      });
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'delete';
+      remove.setAttribute('aria-label', 'Delete ' + name);
+      remove.addEventListener('click', function () { deletefile(name, bytes); });
+      item.append(link, share, remove);
+      fileslist.appendChild(item);
+      const option = document.createElement('option');
+      option.value = name;
+      names.appendChild(option);
+    }
+  }
+
+  // Deleted on the user's word, with a way back for a while.
+  function deletefile(name, bytes) {
+    FS.unlink(folder + '/' + name);
+    fieldstore.remove(name);
+    listfiles();
+    say('deleted ' + name + ' ');
+    const undo = document.createElement('button');
+    undo.type = 'button';
+    undo.textContent = 'undo';
+    undo.addEventListener('click', function () {
+      FS.writeFile(folder + '/' + name, bytes);
+      fieldstore.put(name, bytes).then(function () { listfiles(); say('kept ' + name); });
+    });
+    status.appendChild(undo);
+  }
+
+  // A save of the program's reaches the storage at once.
+  function keepsaved(name) {
+    const bytes = FS.readFile(folder + '/' + name);
+    fieldstore.put(name, bytes).then(function (stored) {
+      if (stored !== name) {
+        FS.writeFile(folder + '/' + stored, bytes);
+        say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
+      }
+      listfiles();
+    }, function (error) { say('cannot keep ' + name + ' in the browser: ' + error); });
+  }
+
   document.addEventListener('dragover', function (event) { event.preventDefault(); });
   document.addEventListener('drop', function (event) {
     event.preventDefault();
     for (const file of event.dataTransfer.files) {
-      if (!plainname(file.name)) continue;
+      if (!plainname(file.name)) {
+        say('cannot store ' + file.name + ': a name may not hold "/" or be "." or ".."');
+        continue;
+      }
       file.arrayBuffer().then(function (buffer) {
-        FS.writeFile(folder + '/' + file.name, new Uint8Array(buffer));
-        sync();
+        const bytes = new Uint8Array(buffer);
+        const problem = fieldproblem(bytes);
+        if (problem !== null) {
+          say('cannot store ' + file.name + ': ' + problem);
+          return;
+        }
+        FS.writeFile(folder + '/' + file.name, bytes);
+        fieldstore.put(file.name, bytes).then(function (stored) {
+          if (stored !== file.name) FS.writeFile(folder + '/' + stored, bytes);
+          listfiles();
+          say('stored ' + stored);
+        });
       });
     }
   });
   canvas.addEventListener('click', function () { canvas.focus(); });
   window.addEventListener('resize', fit);
   fit();
+  controls.start(canvas);
   canvas.focus();
+
+  // Another tab's saves, to list and to load.
+  fieldstore.watch(function (name, bytes) {
+    if (typeof FS === 'undefined') return;
+    if (bytes === null) {
+      try { FS.unlink(folder + '/' + name); } catch (e) { /* not here */ }
+    } else {
+      FS.writeFile(folder + '/' + name, bytes);
+    }
+    listfiles();
+  });
+
+  function draw() {
+    if (pending === null) return;
+    if (image === null) image = context.createImageData(640, 480);
+    image.data.set(pending);
+    pending = null;
+    context.putImageData(image, 0, 0);
+  }
 
   window.Module = {
     arguments: params.has('planets') ? [params.get('planets')] : [],
@@ -82,24 +201,46 @@
       for (const [param, name] of Object.entries(settings))
         if (params.has(param)) env[name] = params.get(param);
       FS.mkdir(folder);
-      FS.mount(IDBFS, {}, folder);
       FS.chdir(folder);
       addRunDependency('fields');
-      FS.syncfs(true, function () {
-        removeRunDependency('fields');
+      fieldstore.all().then(function (files) {
+        for (const [name, bytes] of files) FS.writeFile(folder + '/' + name, bytes);
+      }, function (error) {
+        say('the browser keeps no files for this page: ' + error);
+      }).then(function () {
+        if (params.has('field')) {
+          const name = params.has('name') && plainname(params.get('name')) ? params.get('name') : 'shared';
+          let bytes;
+          try {
+            bytes = frombase64url(params.get('field'));
+          } catch (e) {
+            bytes = new Uint8Array(0);
+          }
+          // Stored only when it is a field; either way the program loads it
+          // at the start and says what is wrong with a bad one.
+          if (fieldproblem(bytes) === null) {
+            FS.writeFile(folder + '/' + name, bytes);
+            fieldstore.put(name, bytes);
+          } else {
+            FS.writeFile(folder + '/.shared', bytes);
+          }
+          env.SWINGBY_FIELD = fieldproblem(bytes) === null ? name : '.shared';
+        }
         listfiles();
+        removeRunDependency('fields');
       });
-      setInterval(function () { if (!ended) sync(); }, 2000);
-      status.textContent = 'running';
+      say('running');
     }],
-    swingbyShow: function (bytes, width, height) {
-      if (image === null) image = context.createImageData(width, height);
-      image.data.set(bytes);
-      context.putImageData(image, 0, 0);
+    swingbyShow: function (bytes) {
+      if (pending === null) window.requestAnimationFrame(draw);
+      pending = bytes.slice();
     },
     swingbyStatus: function (title, note) {
       document.title = title;
-      if (note !== null) status.textContent = note;
+      if (note === null) return;
+      const saved = /^saved (.+)$/.exec(note);
+      if (saved) keepsaved(saved[1]);
+      say(note.replace('.shared', 'shared'));
     },
     swingbyFullscreen: function () {
       if (document.fullscreenElement) document.exitFullscreen();
@@ -108,10 +249,12 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onExit: function (code) {
-      ended = true;
-      sync();
-      status.textContent = 'swingby ended with exit status ' + code;
+      draw();
+      say('ended with exit status ' + code);
       document.body.dataset.exitstatus = String(code);
     },
   };
+  const program = document.createElement('script');
+  program.src = 'swingby.js';
+  document.body.appendChild(program);
 })();

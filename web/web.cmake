@@ -35,7 +35,13 @@ function(swingby_web_page target)
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=FS,ENV
-    -lidbfs.js)
-  configure_file("${PROJECT_SOURCE_DIR}/web/swingby.html" "${CMAKE_BINARY_DIR}/swingby.html" COPYONLY)
-  configure_file("${PROJECT_SOURCE_DIR}/web/page.js" "${CMAKE_BINARY_DIR}/page.js" COPYONLY)
+    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey']")
+  foreach(file swingby.html style.css storage.js controls.js page.js)
+    configure_file("${PROJECT_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
+  endforeach()
+  # The favicon is the program's icon, drawn by the native build.
+  get_filename_component(nativebuild "${SWINGBY_FONT_SOURCE}" DIRECTORY)
+  if(EXISTS "${nativebuild}/../data/swingby.png")
+    configure_file("${nativebuild}/../data/swingby.png" "${CMAKE_BINARY_DIR}/swingby.png" COPYONLY)
+  endif()
 endfunction()

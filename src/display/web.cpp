@@ -144,12 +144,12 @@ EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
         webfullscreen();
         return EM_TRUE;
     }
-    if (e->ctrlKey && !e->altKey && c >= 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
-        pushkey((c | 0x20) - 'a' + 1);
-        return EM_TRUE;
-    }
-    if (e->ctrlKey || e->metaKey)
-        return EM_FALSE; // the browser's own shortcuts
+    // The browser's own: its shortcuts with Ctrl, Alt or Meta, reload (F5),
+    // full screen (F11) and its tools (F12).  The program never sees them.
+    if (e->ctrlKey || e->altKey || e->metaKey)
+        return EM_FALSE;
+    if (std::strcmp(e->key, "F5") == 0 || std::strcmp(e->key, "F11") == 0 || std::strcmp(e->key, "F12") == 0)
+        return EM_FALSE;
     if (std::strcmp(e->key, "Enter") == 0)
         c = 13;
     else if (std::strcmp(e->key, "Escape") == 0)
@@ -171,6 +171,17 @@ EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
     }
     return EM_FALSE; // modifiers alone and keys a PC keyboard did not have
 }
+
+} // namespace
+
+// The page's own buttons: the codes a key would give, into the same queue.
+extern "C" EMSCRIPTEN_KEEPALIVE void webpadkey(int code)
+{
+    if (script == nullptr && code >= 0 && code <= 255)
+        pushkey(code);
+}
+
+namespace {
 
 bool webstart()
 {

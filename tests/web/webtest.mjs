@@ -4,62 +4,18 @@
 //
 // Prints one line per check and "N passed, N failed" at the end.
 
-import {execFileSync, spawnSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import {chromium} from 'playwright-core';
+import {canvaspixels, check, ended, finish, launch, lit, serve} from './harness.mjs';
 
 const [webdir, swingby, picturecheck] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbyweb.'));
-let passed = 0;
-let failed = 0;
-function check(what, ok, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log((ok ? 'ok: ' : 'FAIL: ') + what + (ok || detail === undefined ? '' : ' (' + detail + ')'));
-}
-
-// The build directory, served on the loopback address only.
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-const server = http.createServer((request, response) => {
-  const name = path.basename(new URL(request.url, 'http://127.0.0.1').pathname);
-  const file = path.join(webdir, name);
-  if (!fs.existsSync(file)) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
-  response.end(fs.readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = 'http://127.0.0.1:' + server.address().port + '/swingby.html';
-
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-const browser = await chromium.launch({
-  executablePath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+const {server, base} = await serve(webdir);
+const browser = await launch();
 const context = await browser.newContext();
 
-async function canvaspixels(page) {
-  return Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-  }));
-}
-async function ended(page, seconds) {
-  try {
-    await page.waitForFunction(() => document.body.dataset.exitstatus !== undefined, null,
-                               {timeout: seconds * 1000});
-    return page.evaluate(() => document.body.dataset.exitstatus);
-  } catch (e) {
-    return 'still running';
-  }
-}
 const ega = new Set(['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
                      '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff']);
 function colours(pixels) {
@@ -70,13 +26,6 @@ function colours(pixels) {
   }
   return seen;
 }
-function lit(pixels) {
-  const at = [];
-  for (let i = 0; i < pixels.length; i += 4)
-    if (pixels[i] || pixels[i + 1] || pixels[i + 2]) at.push(i / 4);
-  return at;
-}
-
 try {
   // A scripted run shows exactly the picture of the same headless run.
   {
@@ -163,5 +112,4 @@ try {
   server.close();
   fs.rmSync(work, {recursive: true, force: true});
 }
-console.log(passed + ' passed, ' + failed + ' failed');
-process.exit(failed === 0 ? 0 : 1);
+finish();

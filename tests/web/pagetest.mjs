@@ -1,0 +1,169 @@
+// The page around the program in headless Chromium: saves across tabs, the
+// browser's own keys, the touch pad on a phone, shared fields, the status
+// line, and the page's word where it cannot run.
+//
+//   node pagetest.mjs WEB_BUILD_DIR
+//
+// Prints one line per check and "N passed, N failed" at the end.
+
+import path from 'node:path';
+import {canvaspixels, check, ended, finish, launch, lit, serve} from './harness.mjs';
+
+const [webdir] = process.argv.slice(2).map((p) => path.resolve(p));
+const {server, base} = await serve(webdir);
+const browser = await launch();
+
+async function running(page, query) {
+  await page.goto(base + query);
+  await page.waitForFunction(() => document.getElementById('status').textContent !== 'starting', null,
+                             {timeout: 20000});
+  await page.waitForTimeout(300);
+}
+const listed = (page) => page.$$eval('#files a', (links) => links.map((a) => a.textContent));
+const statusline = (page) => page.textContent('#status');
+async function waitstatus(page, text) {
+  await page.waitForFunction((t) => document.getElementById('status').textContent.includes(t), text,
+                             {timeout: 5000}).catch(() => {});
+  return statusline(page);
+}
+
+try {
+  // Two tabs saving: every file either wrote is kept, promptly.
+  {
+    const context = await browser.newContext();
+    const one = await context.newPage();
+    const two = await context.newPage();
+    await running(one, '?planets=3&seed=1&speed=4000');
+    await running(two, '?planets=4&seed=2&speed=4000');
+    await one.keyboard.press('S');
+    await one.keyboard.press('S');
+    check('the status line says "saved orbsnapB"', (await waitstatus(one, 'saved orbsnapB')).includes('saved orbsnapB'));
+    await two.keyboard.press('S');
+    await two.waitForTimeout(500);
+    check('a save in another tab keeps both files of the same name',
+          (await statusline(two)).includes('kept as orbsnapA-2'), await statusline(two));
+    await one.waitForTimeout(500);
+    check('the first tab lists the second one\'s save within half a second',
+          (await listed(one)).includes('orbsnapA-2'), await listed(one));
+    await one.waitForTimeout(3000);
+    const three = await context.newPage();
+    await running(three, '?planets=5&seed=3');
+    const all = await listed(three);
+    check('a new tab lists every file both tabs saved',
+          ['orbsnapA', 'orbsnapB', 'orbsnapA-2'].every((n) => all.includes(n)), all);
+
+    // Deleting is on purpose only, and can be undone.
+    await three.click('button[aria-label="Delete orbsnapB"]');
+    check('a file is deleted with one click', !(await listed(three)).includes('orbsnapB'));
+    check('and the status line offers to undo it', (await statusline(three)).includes('deleted orbsnapB'));
+    await three.click('#status button');
+    await three.waitForTimeout(300);
+    check('undo brings it back', (await listed(three)).includes('orbsnapB'));
+
+    // A shared field: a link to a file, opened, loads those bytes.
+    const bytes = Buffer.from(new Int16Array([300, 200, 1, 100, 50, -1329]).buffer);
+    const link = base + '?field=' + bytes.toString('base64url') + '&name=myfield&planets=-1';
+    await running(three, link.slice(base.length));
+    check('a shared field is stored under its own name', (await listed(three)).includes('myfield'));
+    check('and the run starts with it loaded', (await statusline(three)).includes('loaded myfield') ||
+          (await three.evaluate(() => document.title)).includes('1 planet'), await statusline(three));
+    const stored = await three.evaluate(() => Array.from(FS.readFile('/fields/myfield')));
+    check('byte for byte', Buffer.from(stored).equals(bytes), stored);
+    await running(three, '?field=AAE&planets=5');
+    check('a malformed shared field gets the reason line',
+          (await waitstatus(three, 'cannot load')).includes('cannot load shared: it is 2 bytes long'),
+          await statusline(three));
+    await context.close();
+  }
+
+  // The browser's keys stay the browser's; others end the program.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await running(page, '?planets=5&seed=9&speed=4000');
+    for (const key of ['F5', 'F11', 'F12']) await page.keyboard.press(key);
+    await page.evaluate(() => {
+      for (const [key, mods] of [['r', {ctrlKey: true}], ['t', {ctrlKey: true}], ['x', {altKey: true}],
+                                 ['q', {metaKey: true}]])
+        document.dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true, ...mods}));
+    });
+    check('Ctrl, Alt and Meta keys, F5, F11 and F12 do not end the program',
+          (await ended(page, 1)) === 'still running');
+    await page.keyboard.press('Escape');
+    check('Escape ends it', (await ended(page, 5)) === '0');
+    check('the status line says so', (await statusline(page)) === 'ended with exit status 0');
+    await context.close();
+  }
+
+  // A phone: the pad steers, saves, loads a picked name and ends.
+  {
+    const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true,
+                                              deviceScaleFactor: 3});
+    const page = await context.newPage();
+    await running(page, '?planets=-1&seed=5&speed=4000');
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    check('390 pixels wide: no sideways scrolling', wide <= 0, wide);
+    const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().width);
+    check('the canvas fits the width', box <= 390 && box > 300, box);
+    const before = lit(await canvaspixels(page));
+    await page.tap('button[aria-label="6: right"]');
+    await page.waitForTimeout(400);
+    const after = lit(await canvaspixels(page));
+    check('the pad\'s 6 steers the probe right', before.length === 1 && after.length > 20,
+          before.length + ' then ' + after.length);
+    await page.tap('button[aria-label="S: save the field"]');
+    check('the pad saves', (await waitstatus(page, 'saved orbsnapA')).includes('saved orbsnapA'));
+    await page.waitForTimeout(300);
+    await page.tap('#loadname');
+    await page.fill('#loadname', 'orbsnapA');
+    await page.tap('#loadform button');
+    check('the load field loads the picked name', (await waitstatus(page, 'loaded orbsnapA')).includes('loaded orbsnapA'),
+          await statusline(page));
+    await page.fill('#loadname', 'nosuch');
+    await page.tap('#loadform button');
+    check('and says why it cannot', (await waitstatus(page, 'cannot')).includes('cannot open nosuch'),
+          await statusline(page));
+    await page.tap('button[aria-label="End the program"]');
+    check('the end button ends it', (await ended(page, 5)) === '0');
+    await context.close();
+  }
+
+  // Every control has a name; the status line speaks.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await running(page, '?planets=5');
+    const unnamed = await page.$$eval('button, input', (all) => all.filter((e) => {
+      const label = e.getAttribute('aria-label') || e.textContent.trim() ||
+        (e.id && document.querySelector('label[for="' + e.id + '"]'));
+      return !label;
+    }).length);
+    check('every button and field has an accessible name', unnamed === 0, unnamed);
+    check('the status line is aria-live', (await page.getAttribute('#status', 'aria-live')) === 'polite');
+    check('there is a heading', (await page.textContent('h1')) === 'swingby');
+
+    // A dropped file that is no field is refused, not stored.
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array([1, 2, 3])], 'junk'));
+      document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    });
+    check('a dropped file that is no field is refused with the reason',
+          (await waitstatus(page, 'cannot store')).includes('cannot store junk: it is 3 bytes long'));
+    check('and not stored', !(await listed(page)).includes('junk'));
+    await context.close();
+  }
+
+  // Opened from a file, the page says what to do.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto('file://' + path.join(webdir, 'swingby.html'));
+    check('from file:// the page says to serve it', (await statusline(page)).includes('make serve'));
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+finish();

@@ -1,0 +1,47 @@
+// The page's own controls: every button hands the program exactly the key
+// code its key would, through the program's own key queue, and the load
+// field types "L", the name and Enter as the keyboard would.
+const controls = (function () {
+  'use strict';
+
+  function send(code) {
+    if (typeof Module !== 'undefined' && typeof Module._webpadkey === 'function') Module._webpadkey(code);
+  }
+
+  // Characters as the keyboard gives them: Latin-1 codes, the rest left out.
+  function type(text) {
+    for (const ch of text) {
+      const code = ch.codePointAt(0);
+      if (code >= 32 && code <= 255 && code !== 127) send(code);
+    }
+  }
+
+  function start(canvas) {
+    for (const button of document.querySelectorAll('#pad button, #commands button')) {
+      // A tap or click leaves the keyboard where it was, on the canvas.
+      button.addEventListener('mousedown', function (event) { event.preventDefault(); });
+      button.addEventListener('click', function () { send(Number(button.dataset.code)); });
+    }
+    const form = document.getElementById('loadform');
+    const input = document.getElementById('loadname');
+    form.addEventListener('submit', function (event) {
+      event.preventDefault();
+      send(76); // L
+      type(input.value);
+      send(13);
+      canvas.focus();
+    });
+    // Keys typed into the page's own fields, and Enter or space on its
+    // buttons, are the page's: the program does not see them.
+    window.addEventListener('keydown', function (event) {
+      const t = event.target;
+      if (t instanceof HTMLInputElement || t instanceof HTMLSelectElement || t instanceof HTMLTextAreaElement) {
+        event.stopImmediatePropagation();
+      } else if (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
+        event.stopImmediatePropagation();
+      }
+    }, true);
+  }
+
+  return {start: start, send: send};
+})();
