@@ -4,8 +4,14 @@
 const controls = (function () {
   'use strict';
 
+  let program = null; // the run the buttons speak to
+
   function send(code) {
-    if (typeof Module !== 'undefined' && typeof Module._webpadkey === 'function') Module._webpadkey(code);
+    if (program !== null && typeof program._webpadkey === 'function') program._webpadkey(code);
+  }
+
+  function attach(run) {
+    program = run;
   }
 
   // Characters as the keyboard gives them: Latin-1 codes, the rest left out.
@@ -43,5 +49,5 @@ const controls = (function () {
     }, true);
   }
 
-  return {start: start, send: send};
+  return {start: start, send: send, attach: attach};
 })();

@@ -6,9 +6,10 @@
 //   swingby.html?field=LAHIAAEAZAAyAM_6&name=myfield
 //
 // planets is the program's one argument; seed, speed, stepsperkey, keys and
-// stats are the SWINGBY_* settings of the same names.  field is a field
-// file's bytes in base64url: it is stored under name ("shared" without one)
-// and the run starts with it loaded.
+// stats are the SWINGBY_* settings of the same names (speed as the speed
+// control's first setting).  field is a field file's bytes in base64url: it
+// is stored under name ("shared" without one) and the run starts with it
+// loaded.
 (function () {
   'use strict';
   const params = new URLSearchParams(window.location.search);
@@ -19,7 +20,6 @@
   const names = document.getElementById('savednames');
   const settings = {
     seed: 'SWINGBY_SEED',
-    speed: 'SWINGBY_SPEED',
     stepsperkey: 'SWINGBY_STEPS_PER_KEY',
     keys: 'SWINGBY_KEYS',
     stats: 'SWINGBY_STATS',
@@ -27,6 +27,12 @@
   const folder = '/fields';
   let image = null;
   let pending = null; // the pixels of the last frame, drawn at the next refresh
+  let program = null; // the run: Emscripten's module object, with its FS
+  let running = false;
+  const speed = document.getElementById('speed');
+  const pause = document.getElementById('pause');
+  const again = document.getElementById('again');
+  const newfield = document.getElementById('newfield');
 
   function say(text) {
     status.textContent = text;
@@ -81,7 +87,8 @@
   }
 
   function listfiles() {
-    if (typeof FS === 'undefined') return;
+    if (program === null) return;
+    const FS = program.FS;
     fileslist.textContent = '';
     names.textContent = '';
     for (const name of FS.readdir(folder).sort()) {
@@ -119,6 +126,7 @@
 
   // Deleted on the user's word, with a way back for a while.
   function deletefile(name, bytes) {
+    const FS = program.FS;
     FS.unlink(folder + '/' + name);
     fieldstore.remove(name);
     listfiles();
@@ -135,6 +143,7 @@
 
   // A save of the program's reaches the storage at once.
   function keepsaved(name) {
+    const FS = program.FS;
     const bytes = FS.readFile(folder + '/' + name);
     fieldstore.put(name, bytes).then(function (stored) {
       if (stored !== name) {
@@ -154,6 +163,7 @@
         continue;
       }
       file.arrayBuffer().then(function (buffer) {
+        const FS = program.FS;
         const bytes = new Uint8Array(buffer);
         const problem = fieldproblem(bytes);
         if (problem !== null) {
@@ -177,7 +187,8 @@
 
   // Another tab's saves, to list and to load.
   fieldstore.watch(function (name, bytes) {
-    if (typeof FS === 'undefined') return;
+    if (program === null) return;
+    const FS = program.FS;
     if (bytes === null) {
       try { FS.unlink(folder + '/' + name); } catch (e) { /* not here */ }
     } else {
@@ -194,67 +205,122 @@
     context.putImageData(image, 0, 0);
   }
 
-  window.Module = {
-    arguments: params.has('planets') ? [params.get('planets')] : [],
-    preRun: [function () {
-      const env = Module.ENV || ENV;
-      for (const [param, name] of Object.entries(settings))
-        if (params.has(param)) env[name] = params.get(param);
-      FS.mkdir(folder);
-      FS.chdir(folder);
-      addRunDependency('fields');
-      fieldstore.all().then(function (files) {
-        for (const [name, bytes] of files) FS.writeFile(folder + '/' + name, bytes);
-      }, function (error) {
-        say('the browser keeps no files for this page: ' + error);
-      }).then(function () {
-        if (params.has('field')) {
-          const name = params.has('name') && plainname(params.get('name')) ? params.get('name') : 'shared';
-          let bytes;
-          try {
-            bytes = frombase64url(params.get('field'));
-          } catch (e) {
-            bytes = new Uint8Array(0);
+  // The pace the page asks for; paused by the button or a hidden tab.
+  function pacenow() {
+    if (program === null || !running || typeof program._webpace !== 'function') return;
+    program._webpace(Number(speed.value), pause.getAttribute('aria-pressed') === 'true' || document.hidden ? 1 : 0);
+  }
+  if (params.has('speed')) {
+    const asked = String(Math.max(0, Math.floor(Number(params.get('speed')) || 0)));
+    if (![...speed.options].some((o) => o.value === asked)) {
+      const option = document.createElement('option');
+      option.value = asked;
+      option.textContent = Number(asked).toLocaleString('en') + ' steps a second';
+      speed.appendChild(option);
+    }
+    speed.value = asked;
+  }
+  speed.addEventListener('change', pacenow);
+  pause.addEventListener('click', function () {
+    const paused = pause.getAttribute('aria-pressed') !== 'true';
+    pause.setAttribute('aria-pressed', String(paused));
+    pause.textContent = paused ? 'go on' : 'pause';
+    pacenow();
+    canvas.focus();
+  });
+  document.addEventListener('visibilitychange', pacenow);
+
+  // A run of the program, with the address's settings (and another seed
+  // for a new field).  Field files come from the browser's storage each time.
+  function startrun(seed) {
+    again.hidden = true;
+    newfield.hidden = true;
+    say('starting');
+    const config = {
+      arguments: params.has('planets') ? [params.get('planets')] : [],
+      preRun: [function (module) {
+        const FS = module.FS;
+        const env = module.ENV;
+        for (const [param, name] of Object.entries(settings))
+          if (params.has(param)) env[name] = params.get(param);
+        if (seed !== undefined) env.SWINGBY_SEED = String(seed);
+        FS.mkdir(folder);
+        FS.chdir(folder);
+        module.addRunDependency('fields');
+        fieldstore.all().then(function (files) {
+          for (const [name, bytes] of files) FS.writeFile(folder + '/' + name, bytes);
+        }, function (error) {
+          say('the browser keeps no files for this page: ' + error);
+        }).then(function () {
+          if (params.has('field') && seed === undefined) {
+            const name = params.has('name') && plainname(params.get('name')) ? params.get('name') : 'shared';
+            let bytes;
+            try {
+              bytes = frombase64url(params.get('field'));
+            } catch (e) {
+              bytes = new Uint8Array(0);
+            }
+            // Stored only when it is a field; either way the program loads
+            // it at the start and says what is wrong with a bad one.
+            if (fieldproblem(bytes) === null) {
+              FS.writeFile(folder + '/' + name, bytes);
+              fieldstore.put(name, bytes);
+            } else {
+              FS.writeFile(folder + '/.shared', bytes);
+            }
+            env.SWINGBY_FIELD = fieldproblem(bytes) === null ? name : '.shared';
           }
-          // Stored only when it is a field; either way the program loads it
-          // at the start and says what is wrong with a bad one.
-          if (fieldproblem(bytes) === null) {
-            FS.writeFile(folder + '/' + name, bytes);
-            fieldstore.put(name, bytes);
-          } else {
-            FS.writeFile(folder + '/.shared', bytes);
-          }
-          env.SWINGBY_FIELD = fieldproblem(bytes) === null ? name : '.shared';
-        }
-        listfiles();
-        removeRunDependency('fields');
-      });
-      say('running');
-    }],
-    swingbyShow: function (bytes) {
-      if (pending === null) window.requestAnimationFrame(draw);
-      pending = bytes.slice();
-    },
-    swingbyStatus: function (title, note) {
-      document.title = title;
-      if (note === null) return;
-      const saved = /^saved (.+)$/.exec(note);
-      if (saved) keepsaved(saved[1]);
-      say(note.replace('.shared', 'shared'));
-    },
-    swingbyFullscreen: function () {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else canvas.requestFullscreen();
-    },
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    onExit: function (code) {
-      draw();
-      say('ended with exit status ' + code);
-      document.body.dataset.exitstatus = String(code);
-    },
-  };
-  const program = document.createElement('script');
-  program.src = 'swingby.js';
-  document.body.appendChild(program);
+          listfiles();
+          module.removeRunDependency('fields');
+        });
+        say('running');
+      }],
+      onRuntimeInitialized: function () {
+        running = true;
+        pacenow();
+      },
+      swingbyShow: function (bytes) {
+        if (pending === null) window.requestAnimationFrame(draw);
+        pending = bytes.slice();
+      },
+      swingbyStatus: function (title, note) {
+        document.title = title;
+        if (note === null) return;
+        const saved = /^saved (.+)$/.exec(note);
+        if (saved) keepsaved(saved[1]);
+        say(note.replace('.shared', 'shared'));
+      },
+      swingbyFullscreen: function () {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else canvas.requestFullscreen();
+      },
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      onExit: function (code) {
+        running = false;
+        draw();
+        say('ended with exit status ' + code);
+        document.body.dataset.exitstatus = String(code);
+        again.hidden = false;
+        newfield.hidden = false;
+      },
+    };
+    program = config;
+    window.swingby = config; // for the tests
+    controls.attach(config);
+    delete document.body.dataset.exitstatus;
+    createswingby(config);
+    canvas.focus();
+  }
+
+  again.addEventListener('click', function () { startrun(); });
+  newfield.addEventListener('click', function () { startrun(Math.floor(Math.random() * 65536)); });
+  document.addEventListener('keydown', function (event) {
+    if (!running && program !== null && event.key === 'Enter' && document.body.dataset.exitstatus !== undefined &&
+        !(event.target instanceof HTMLButtonElement) && !(event.target instanceof HTMLInputElement)) {
+      event.preventDefault();
+      startrun();
+    }
+  });
+  window.addEventListener('load', function () { startrun(); });
 })();

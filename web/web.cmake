@@ -34,8 +34,10 @@ function(swingby_web_page target)
     "-sASYNCIFY_IMPORTS=['webnextturn']"
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=FS,ENV
-    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey']")
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency
+    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey','_webpace']"
+    # A factory, so the page can start another run without a reload.
+    -sMODULARIZE=1 -sEXPORT_NAME=createswingby)
   foreach(file swingby.html style.css storage.js controls.js page.js)
     configure_file("${PROJECT_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
   endforeach()

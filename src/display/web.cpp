@@ -10,6 +10,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,9 @@
 namespace {
 
 constexpr long pollsperclock = 8192; // steps between looks at the clock
-constexpr double turnmilliseconds = 33;
+// The browser's turn about every frame of a 60 Hz display, so the canvas
+// can change at the display's pace.
+constexpr double turnmilliseconds = 16;
 
 uint32_t pixels[screenheight][screenwidth];
 long framecount;
@@ -204,6 +207,29 @@ void webstop()
     present();
 }
 
+// The page's speed control: at most rate steps a second (0: as fast as it
+// goes), or none while paused; the same as SWINGBY_SPEED does natively, and
+// the reference restarts after every key as there.
+// Set by webpace between turns, from the page; atomic so that no read of
+// them is kept across a turn.
+struct pacing {
+    std::atomic<double> rate;
+    std::atomic<bool> paused;
+    double since;
+    double steps;
+} pace;
+
+void pacefrom(double now)
+{
+    pace.since = now;
+    pace.steps = 0;
+}
+
+double pacedue()
+{
+    return (emscripten_get_now() - pace.since) / 1000 * pace.rate;
+}
+
 int webkeywaiting()
 {
     long used = granted - quietpolls; // the noes kbhit gave on its own
@@ -223,11 +249,36 @@ int webkeywaiting()
         keycountdown--; // this call says no too
         granted = keycountdown < pollsperclock ? keycountdown : pollsperclock;
     } else {
-        if (keys.count > 0) {
+        pace.steps += used;
+        // Paused, the program takes no step; keys wait in the queue.
+        if (pace.paused) {
+            while (pace.paused && quitrequested.load() == 0)
+                browserturn(16);
+            pacefrom(emscripten_get_now());
+        }
+        if (keys.count > 0 || quitrequested.load() != 0) {
             keyattention.store(1); // until the queue is empty
+            pacefrom(emscripten_get_now());
             return 1;
         }
         granted = pollsperclock;
+        if (pace.rate > 0) {
+            // No step ahead of the rate by more than a millisecond's worth.
+            double ahead = 0;
+            // The page may change the pace during a wait.
+            while (pace.rate > 0 && (ahead = pace.steps + 1 - pacedue()) > pace.rate / 1000 && !pace.paused &&
+                   keys.count == 0 && quitrequested.load() == 0) {
+                double wait = ahead / pace.rate * 1000;
+                browserturn(wait > 16 ? 16 : wait < 1 ? 1 : static_cast<int>(wait));
+            }
+            if (pace.paused || keys.count > 0 || quitrequested.load() != 0) {
+                keyattention.store(1);
+                return webkeywaiting();
+            }
+            double allowed = pace.rate > 0 ? pacedue() + pace.rate / 1000 - pace.steps : pollsperclock;
+            granted = allowed < 1 ? 0 : allowed > pollsperclock ? pollsperclock : static_cast<long>(allowed);
+        }
+        pace.steps++; // this call says no too
     }
     quietpolls = granted;
     return 0;
@@ -312,3 +363,12 @@ const backend webbackend = {
     "web",    webstart,    webstop,  webkeywaiting, webreadkey, webwaitkey,
     webwrite, webreadline, weberror, webframes,     webstatus,
 };
+
+// The page's speed control and pause.
+extern "C" EMSCRIPTEN_KEEPALIVE void webpace(double rate, int paused)
+{
+    pace.rate = rate > 0 ? rate : 0;
+    pace.paused = paused != 0;
+    pacefrom(emscripten_get_now());
+    keyattention.store(1); // in force from the next step on
+}

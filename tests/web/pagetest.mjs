@@ -13,11 +13,15 @@ const [webdir] = process.argv.slice(2).map((p) => path.resolve(p));
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
+// Waits for a run to be under way: after the page opens, or after run again.
+async function started(page) {
+  await page.waitForFunction(() => document.getElementById('status').textContent !== 'starting' &&
+                             document.body.dataset.exitstatus === undefined, null, {timeout: 20000});
+  await page.waitForTimeout(300);
+}
 async function running(page, query) {
   await page.goto(base + query);
-  await page.waitForFunction(() => document.getElementById('status').textContent !== 'starting', null,
-                             {timeout: 20000});
-  await page.waitForTimeout(300);
+  await started(page);
 }
 const listed = (page) => page.$$eval('#files a', (links) => links.map((a) => a.textContent));
 const statusline = (page) => page.textContent('#status');
@@ -67,7 +71,7 @@ try {
     check('a shared field is stored under its own name', (await listed(three)).includes('myfield'));
     check('and the run starts with it loaded', (await statusline(three)).includes('loaded myfield') ||
           (await three.evaluate(() => document.title)).includes('1 planet'), await statusline(three));
-    const stored = await three.evaluate(() => Array.from(FS.readFile('/fields/myfield')));
+    const stored = await three.evaluate(() => Array.from(window.swingby.FS.readFile('/fields/myfield')));
     check('byte for byte', Buffer.from(stored).equals(bytes), stored);
     await running(three, '?field=AAE&planets=5');
     check('a malformed shared field gets the reason line',
@@ -125,6 +129,69 @@ try {
           await statusline(page));
     await page.tap('button[aria-label="End the program"]');
     check('the end button ends it', (await ended(page, 5)) === '0');
+    await context.close();
+  }
+
+  // The pace: the speed control and the pause act while the program runs,
+  // as the stats line at the end tells.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    let stats = '';
+    page.on('console', (message) => { if (message.text().startsWith('steps=')) stats = message.text(); });
+    const steps = () => Number((/steps=(\d+)/.exec(stats) || [])[1]);
+    await running(page, '?planets=5&seed=5&speed=1000&stats=1');
+    check('the address\'s speed is the control\'s setting', (await page.inputValue('#speed')) === '1000');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    check('at 1,000 steps a second, about a thousand steps in a second', steps() > 500 && steps() < 1600, stats);
+
+    await page.click('#again');
+    await started(page);
+    await page.waitForTimeout(500);
+    await page.click('#pause');
+    await page.keyboard.press('6');
+    await page.waitForTimeout(1000);
+    check('paused, a key waits', (await page.evaluate(() => document.body.dataset.exitstatus)) === undefined);
+    await page.click('#pause');
+    await page.waitForTimeout(500);
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    check('paused, the program takes no step', steps() > 500 && steps() < 1600, stats);
+
+    await page.click('#again');
+    await started(page);
+    await page.waitForTimeout(300);
+    await page.selectOption('#speed', '0');
+    await page.waitForTimeout(500);
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    check('the speed control changes the pace while it runs', steps() > 100000, stats);
+    await page.selectOption('#speed', '1000');
+
+    // After the end: run again, or a new field, without a reload.
+    check('the end offers to run again', await page.isVisible('#again'));
+    await page.click('#again');
+    await started(page);
+    const first = await page.title();
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    await page.click('#again');
+    await started(page);
+    check('run again starts a second run with the same settings',
+          (await page.evaluate(() => document.body.dataset.exitstatus)) === undefined && (await page.title()) === first,
+          await page.title());
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    await page.keyboard.press('Enter');
+    await started(page);
+    check('so does Enter after the end', (await page.evaluate(() => document.body.dataset.exitstatus)) === undefined);
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    await page.click('#newfield');
+    await started(page);
+    check('a new field has a seed of its own', (await page.title()) !== first, await page.title());
     await context.close();
   }
 
