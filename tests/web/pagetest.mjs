@@ -2,14 +2,16 @@
 // browser's own keys, the touch pad on a phone, shared fields, the status
 // line, and the page's word where it cannot run.
 //
-//   node pagetest.mjs WEB_BUILD_DIR
+//   node pagetest.mjs WEB_BUILD_DIR [PICTURE.png]
 //
+// With PICTURE.png, it also takes the README's picture of the page: a
+// scripted run of seven planets, at 1280 x 800.
 // Prints one line per check and "N passed, N failed" at the end.
 
 import path from 'node:path';
 import {canvaspixels, check, ended, finish, launch, lit, serve} from './harness.mjs';
 
-const [webdir] = process.argv.slice(2).map((p) => path.resolve(p));
+const [webdir, picture] = process.argv.slice(2).map((p) => path.resolve(p));
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
@@ -227,6 +229,14 @@ try {
     const page = await context.newPage();
     await page.goto('file://' + path.join(webdir, 'swingby.html'));
     check('from file:// the page says to serve it', (await statusline(page)).includes('make serve'));
+    await context.close();
+  }
+  if (picture) {
+    const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+    const page = await context.newPage();
+    await page.goto(base + '?planets=7&seed=2026&stepsperkey=400000&keys=' + encodeURIComponent('66 9\r3'));
+    check('the scripted run for the picture ends', (await ended(page, 60)) === '0');
+    await page.screenshot({path: picture, fullPage: true});
     await context.close();
   }
 } finally {
