@@ -51,8 +51,11 @@
   // pixel is square; narrower, the canvas shrinks to the width.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min(document.documentElement.clientWidth - 16, window.innerHeight - 40);
-    if (room < 640) {
+    const full = document.fullscreenElement === canvas;
+    // The room as a width: the height allows 640 / 480 of itself.
+    const room = full ? Math.min(window.innerWidth, (window.innerHeight * 640) / 480)
+                      : Math.min(document.documentElement.clientWidth - 16, ((window.innerHeight - 40) * 640) / 480);
+    if (room < 640 && !full) {
       canvas.style.width = '100%';
       canvas.style.height = 'auto';
       return;
@@ -181,6 +184,7 @@
   });
   canvas.addEventListener('click', function () { canvas.focus(); });
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit); // a whole factor there too
   fit();
   controls.start(canvas);
   canvas.focus();
