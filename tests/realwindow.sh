@@ -29,6 +29,22 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pid=""
 window=""
 start() {
+    local attempt
+    for attempt in 1 2; do
+        launchwindow && return 0
+        # Now and then Xvfb refuses the program's connection outright (SDL
+        # then finds no display); one more start tells that apart from a
+        # program that opens no window.
+        grep -q 'no display to open a window on' "$work/err" 2>/dev/null || break
+        echo "note: the X server refused a connection; starting again"
+    done
+    fail "no window appeared"
+    echo "windows: $(xdotool search --name . 2>&1 | tr '\n' ' ')"
+    cat "$work/out" "$work/err"
+    return 1
+}
+
+launchwindow() {
     rm -f "$work/shot.png"
     (cd "$work" && exec env SWINGBY_SCREENSHOT="$work/shot.png" "$program" >"$work/out" 2>"$work/err") &
     pid=$!
@@ -41,9 +57,6 @@ start() {
         sleep 0.05
     done
     if [ -z "$window" ]; then
-        fail "no window appeared"
-        echo "windows: $(xdotool search --name . 2>&1 | tr '\n' ' ')"
-        cat "$work/out" "$work/err"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         return 1
