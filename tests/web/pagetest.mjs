@@ -82,6 +82,30 @@ try {
     await context.close();
   }
 
+  // Saves kept by the page's earlier versions (Emscripten's IDBFS) are
+  // taken over.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(base + '?keys=&stepsperkey=0');
+    await ended(page, 10);
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const r = indexedDB.open('/fields', 21);
+      r.onupgradeneeded = () => r.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+      r.onsuccess = () => {
+        const t = r.result.transaction('FILE_DATA', 'readwrite');
+        t.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 33206,
+                                        contents: new Uint8Array([1, 0, 2, 0, 0, 0])}, '/fields/oldsave');
+        t.oncomplete = () => { r.result.close(); resolve(); };
+        t.onerror = () => reject(t.error);
+      };
+      r.onerror = () => reject(r.error);
+    }));
+    await running(page, '?planets=5');
+    check('a save the page kept before is still listed', (await listed(page)).includes('oldsave'), await listed(page));
+    await context.close();
+  }
+
   // The browser's keys stay the browser's; others end the program.
   {
     const context = await browser.newContext();
