@@ -54,6 +54,17 @@ bool onscreen()
     return probe.x >= 0 && probe.x < 640 && probe.y >= 0 && probe.y < 480;
 }
 
+// The first save in dir holds the field given, or, where none is, the
+// random field of five planets that stayed.
+void expectsaved(const std::string &dir, const std::string &field, const std::string &what)
+{
+    if (!field.empty()) {
+        EXPECT_EQ(readbytes(dir + "/orbsnapA"), field) << what;
+    } else {
+        EXPECT_EQ(readbytes(dir + "/orbsnapA").size(), 36u) << what << ": the random field stays";
+    }
+}
+
 } // namespace
 
 TEST(Gallery, EachFieldDoesWhatItsNameSays)
@@ -136,11 +147,7 @@ TEST(Gallery, APlainNameNotHereIsLookedForInTheGallery)
         outcome r = runswingby(env, {}, "L" + c.line + "\nS", here);
         EXPECT_EQ(r.status, 0) << c.line;
         EXPECT_EQ(r.err, c.err) << c.line;
-        if (!c.saved.empty()) {
-            EXPECT_EQ(readbytes(here + "/orbsnapA"), c.saved) << c.line;
-        } else {
-            EXPECT_EQ(readbytes(here + "/orbsnapA").size(), 36u) << c.line << ": the random field stays";
-        }
+        expectsaved(here, c.saved, c.line);
     }
 }
 
@@ -177,11 +184,7 @@ TEST(Gallery, SwingbyFieldStartsWithThatFieldLoaded)
         outcome r = runswingby(with(headless, {"SWINGBY_FIELD=" + c.field}), {}, "S", saved);
         EXPECT_EQ(r.status, 0) << c.field;
         EXPECT_EQ(r.err, c.err) << c.field;
-        if (!c.saved.empty()) {
-            EXPECT_EQ(readbytes(saved + "/orbsnapA"), c.saved) << c.field;
-        } else {
-            EXPECT_EQ(readbytes(saved + "/orbsnapA").size(), 36u) << c.field << ": the random field stays";
-        }
+        expectsaved(saved, c.saved, c.field);
     }
 
     // The random field is made first all the same: a relaunch then starts
