@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "settings.h"
 
 static void reason(char *why, int whysize, int error)
 {
@@ -178,8 +179,7 @@ bool galleryfile(const char *name, char *path, int pathsize)
     struct stat st;
     if (*name == '\0' || std::strchr(name, '/') != nullptr || lstat(name, &st) == 0 || errno != ENOENT)
         return false;
-    const char *setting = std::getenv("SWINGBY_GALLERY");
-    if (setting != nullptr && *setting != '\0') {
+    if (const char *setting = settingtext("SWINGBY_GALLERY")) {
         std::snprintf(path, pathsize, "%s/%s", setting, name);
         return isfile(path);
     }

@@ -8,8 +8,8 @@
 long long settingnumber(const char *name, long long fallback, long long lo, long long hi,
                         const char *fallbackwords)
 {
-    const char *text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
+    const char *text = settingtext(name);
+    if (text == nullptr)
         return fallback;
     char *end = nullptr;
     errno = 0;
@@ -27,8 +27,8 @@ long long settingnumber(const char *name, long long fallback, long long lo, long
 
 int settingchoice(const char *name, const char *const *choices, int count, int fallback)
 {
-    const char *text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
+    const char *text = settingtext(name);
+    if (text == nullptr)
         return fallback;
     for (int i = 0; i < count; i++)
         if (std::strcmp(text, choices[i]) == 0)

@@ -111,25 +111,21 @@ void applyfield(const fieldimage &image)
     launchat();
 }
 
-// The one line that says why a file command failed: "cannot load x: ...".
-// The name is the user's typing, shown with its control characters escaped.
-static void complain(const char *what, const char *name, const char *why)
+// The one line that tells what a file command did ("saved orbsnapB",
+// "loaded myfield"), or, given why, that it failed ("cannot load x: ...");
+// a failure shows on the console too, where the user is looking.  The name
+// is the user's typing, shown with its control characters escaped.
+static void report(const char *what, const char *name, const char *why = nullptr)
 {
     char shown[4 * sizeof fname];
     printable(name, shown, sizeof shown);
     char line[1000];
-    std::snprintf(line, sizeof line, "cannot %s %s: %s", what, shown, why);
-    conerror(line);
-    statusnote(line);
-}
-
-// "saved orbsnapB", "loaded myfield": where the display shows such things.
-static void tell(const char *what, const char *name)
-{
-    char shown[4 * sizeof fname];
-    printable(name, shown, sizeof shown);
-    char line[1000];
-    std::snprintf(line, sizeof line, "%s %s", what, shown);
+    if (why == nullptr) {
+        std::snprintf(line, sizeof line, "%s %s", what, shown);
+    } else {
+        std::snprintf(line, sizeof line, "cannot %s %s: %s", what, shown, why);
+        conerror(line);
+    }
     statusnote(line);
 }
 
@@ -140,9 +136,9 @@ static void savefield()
     const char *name = nextsavename();
     char why[200];
     if (replacefile(name, bytes, length, why, sizeof why))
-        tell("saved", name);
+        report("saved", name);
     else
-        complain("save", name, why);
+        report("save", name, why);
     // Every attempt uses up its name, as a failed write of the same file
     // would on a disk that is full or write-protected.
     advancesuffix();
@@ -160,17 +156,17 @@ static void loadnamed(const char *name)
     char why[200];
     long length = readfilestart(path, bytes, sizeof bytes, why, sizeof why);
     if (length < 0) {
-        complain("open", name, why);
+        report("open", name, why);
         return;
     }
     fieldimage image;
     if (decodefield(bytes, length, &image, why, sizeof why) != nullptr) {
-        complain("load", name, why);
+        report("load", name, why);
         return;
     }
     applyfield(image);
     statusplanets(planetcount);
-    tell("loaded", name);
+    report("loaded", name);
 }
 
 static void loadfield()
@@ -179,9 +175,7 @@ static void loadfield()
     conwrite("Load what file?");
     int n = conreadline(fname, sizeof fname);
     if (n == linetoolong) {
-        static const char toolong[] = "cannot load it: the name is longer than 159 bytes";
-        conerror(toolong);
-        statusnote(toolong);
+        report("load", "it", "the name is longer than 159 bytes");
         return;
     }
     if (n <= 0) // an empty line or the end of input: no load, nothing changes
