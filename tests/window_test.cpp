@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "backends/windowdress.h"
 #include "display/backend.h"
 #include "display/console.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
-#include "display/status.h"
-#include "display/windowdress.h"
 #include "support.h"
+#include "system/status.h"
 
 namespace {
 

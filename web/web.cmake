@@ -17,9 +17,9 @@ add_link_options(-flto)
 
 add_library(swingbydisplay STATIC
   ${displaysources}
-  src/display/web.cpp
-  src/display/webbackends.cpp
-  src/display/noscreenshot.cpp
+  src/backends/web.cpp
+  src/backends/webbackends.cpp
+  src/system/noscreenshot.cpp
   "${SWINGBY_FONT_SOURCE}")
 target_include_directories(swingbydisplay PRIVATE src/display)
 

@@ -26,9 +26,15 @@ struct backend {
     int (*keywaiting)(); // kbhit once quietpolls or keyattention say so
     int (*readkey)();    // getch
     void (*waitkey)(long microseconds);
+    // Console text.  A backend that draws its console on the screen leaves
+    // write, readline and error null and gives show (the screen put before
+    // the user) and linekey (the next key of a typed line, -1 once input
+    // has ended); the others handle the text themselves.
     void (*write)(const char *text);
     int (*readline)(char *buf, int size);
     void (*error)(const char *text);
+    void (*show)();
+    int (*linekey)();
     long (*frames)();
     // What the run is (title) and, where not null, what a command just did
     // (note, shown for a few seconds).
@@ -39,10 +45,13 @@ extern const backend headlessbackend;
 extern const backend windowbackend;
 extern const backend webbackend;
 
-// The backends of this build, the default first; SWINGBY_VIDEO picks one by
-// name.
+// The backends of this build, the default first.
 extern const backend *const backends[];
 extern const int backendcount;
+
+// The backend SWINGBY_VIDEO names, or the default; null, after a line that
+// lists the choices, for a name that is none of them.
+const backend *choosebackend();
 
 // The backend in use, null while the display is not up.
 extern const backend *active;
@@ -50,25 +59,6 @@ extern const backend *active;
 // How often kbhit has answered no since the display started: the number of
 // steps taken, since every such answer is followed by one.
 extern long nopolls;
-
-// The drawn console's cursor back to the top left, as a cleared screen has it.
-void textcursorhome();
-// The SIGINT, SIGTERM and SIGHUP handlers that turn those signals into a
-// quit; SIGPIPE and SIGXFSZ caught, so writes fail instead.
-void catchquitsignals();
-void releasequitsignals();
-
-// Writes the screen as a 16-colour palette PNG, whole or not at all (and
-// synced to the disk where durable says so); false, with errno-style reason
-// in why, when it cannot.
-bool writescreenshot(const char *path, char *why, int whysize, bool durable = true);
-
-// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS for the time-lapse.
-void starttimelapse();
-
-// The seed that statusseed was given, for the stats line.
-extern unsigned runseed;
-extern bool runseedknown;
 
 // The 16 EGA colours as 0xRRGGBB.
 extern const uint32_t egapalette[16];

@@ -1,12 +1,11 @@
 #include "graphics.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "backend.h"
-#include "keyboard.h"
+#include "textscreen.h"
 
 uint8_t screen[screenheight][screenwidth];
 
@@ -20,7 +19,6 @@ const backend *active;
 
 static bool driverregistered;
 static int drawcolour = 15;
-static std::chrono::steady_clock::time_point starttime;
 
 void EGAVGA_driver() {}
 
@@ -30,21 +28,6 @@ int registerbgidriver(void (*driver)())
         return -1;
     driverregistered = true;
     return 9;
-}
-
-static const backend *choosebackend()
-{
-    const char *want = std::getenv("SWINGBY_VIDEO");
-    if (want == nullptr || *want == '\0')
-        return backends[0];
-    for (int i = 0; i < backendcount; i++)
-        if (std::strcmp(backends[i]->name, want) == 0)
-            return backends[i];
-    std::fprintf(stderr, "swingby: SWINGBY_VIDEO=%s is no display; use", want);
-    for (int i = 0; i < backendcount; i++)
-        std::fprintf(stderr, "%s %s", i == 0 ? "" : i + 1 == backendcount ? " or" : ",", backends[i]->name);
-    std::fprintf(stderr, "\n");
-    return nullptr;
 }
 
 void initgraph(short *graphdriver, short *graphmode, const char *)
@@ -61,14 +44,9 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
     quitrequested.store(0);
     keyattention.store(0);
     nopolls = 0;
-    catchquitsignals();
-    if (!b->start()) {
-        releasequitsignals();
+    if (!b->start())
         return;
-    }
     active = b;
-    starttimelapse();
-    starttime = std::chrono::steady_clock::now();
 }
 
 [[noreturn]] static void notinitialized()
@@ -144,33 +122,11 @@ int getpixel(int x, int y)
     return 0;
 }
 
-static void reportstats()
-{
-    const char *want = std::getenv("SWINGBY_STATS");
-    if (want == nullptr || std::strcmp(want, "1") != 0)
-        return;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - starttime).count();
-    double rate = seconds > 0 ? nopolls / seconds : 0;
-    char seed[24] = "";
-    if (runseedknown)
-        std::snprintf(seed, sizeof seed, " seed=%u", runseed);
-    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld%s\n", nopolls, seconds, rate,
-                 active->frames(), seed);
-}
-
 void closegraph()
 {
     if (active == nullptr)
         return;
-    const char *path = std::getenv("SWINGBY_SCREENSHOT");
-    if (path != nullptr && *path != '\0') {
-        char why[200];
-        if (!writescreenshot(path, why, sizeof why))
-            std::fprintf(stderr, "swingby: cannot write the screenshot %s: %s\n", path, why);
-    }
-    reportstats();
     active->stop();
-    releasequitsignals();
     active = nullptr;
 }
 

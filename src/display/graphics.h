@@ -16,7 +16,7 @@ int registerbgidriver(void (*driver)());
 
 // Starts the display: driver 9 (VGA) in mode 2 (640 x 480, 16 colours).
 // The backend is chosen here, once, from SWINGBY_VIDEO ("window" or
-// "headless").  Nothing is reported: if the display cannot start, the first
+// "headless").  Nothing else is reported: if the display cannot start, the first
 // later drawing operation says so and ends the program.
 void initgraph(short *graphdriver, short *graphmode, const char *path);
 
@@ -26,7 +26,6 @@ void circle(int x, int y, int r);   // outline in the drawing colour
 void cleardevice();                 // the whole screen to colour 0
 int getpixel(int x, int y);         // colour at (x, y); 0 off the screen
 
-// Shuts the display down: SWINGBY_SCREENSHOT and SWINGBY_STATS are served
-// here, while the screen still holds the last picture.
+// Shuts the display down.
 void closegraph();
 void restorecrtmode();

@@ -1,9 +1,6 @@
 #include "keyboard.h"
 
 #include "backend.h"
-#include "console.h"
-
-#include <cstdio>
 
 std::atomic<int> keyattention;
 std::atomic<int> quitrequested;
@@ -38,30 +35,4 @@ void waitkey(long microseconds)
 {
     if (active != nullptr && microseconds > 0)
         active->waitkey(microseconds);
-}
-
-void conwrite(const char *text)
-{
-    if (active == nullptr) {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
-        return;
-    }
-    active->write(text);
-}
-
-int conreadline(char *buf, int size)
-{
-    if (active == nullptr)
-        return lineended;
-    return active->readline(buf, size);
-}
-
-void conerror(const char *text)
-{
-    if (active == nullptr) {
-        std::fprintf(stderr, "%s\n", text);
-        return;
-    }
-    active->error(text);
 }

@@ -3,7 +3,7 @@
 #include "backend.h"
 #include "console.h"
 #include "font.h"
-#include "keys.h"
+#include "keyring.h"
 
 constexpr int textcolumns = screenwidth / 8;
 constexpr int textrows = screenheight / 16;

@@ -2,6 +2,9 @@
 // the user looks at.
 #pragma once
 
+// The cursor back to the top left, as a cleared screen has it.
+void textcursorhome();
+
 // Draws text at the cursor; "\n" goes to the start of the next line, and
 // below the last line the console starts again at the top.
 void textwrite(const char *text);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "../display/console.h"
-#include "../display/files.h"
 #include "../display/graphics.h"
-#include "../display/status.h"
 #include "../sim/probe.h"
+#include "../system/files.h"
+#include "../system/status.h"
 #include "commands.h"
 
 // The suffix of the next save name.  Past "Z" it grows a letter rather

@@ -4,11 +4,13 @@
 #include <ctime>
 
 #include "../display/graphics.h"
-#include "../display/settings.h"
-#include "../display/status.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
+#include "../system/session.h"
+#include "../system/settings.h"
+#include "../system/signals.h"
+#include "../system/status.h"
 #include "arguments.h"
 #include "commands.h"
 #include "fieldfile.h"
@@ -18,8 +20,11 @@ int main(int argc, char **argv)
 {
     short graphdriver = 9; // VGA
     short graphmode = 2;   // 640 x 480, 16 colours
+    // Before the display starts, which may wait on a display server.
+    catchquitsignals();
     registerbgidriver(EGAVGA_driver);
     initgraph(&graphdriver, &graphmode, "");
+    startsession();
 
     // SWINGBY_STEP=scalar keeps the plain step, to compare the two.
     static const char *const steps[] = {"auto", "scalar"};
@@ -46,7 +51,9 @@ int main(int argc, char **argv)
     claimfieldfiles();
     runloop(settingnumber("SWINGBY_SPEED", 0, 0, 1000000000000LL));
 
+    endsession();
     closegraph();
+    releasequitsignals();
     restorecrtmode();
     return 0;
 }

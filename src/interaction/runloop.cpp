@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "../display/keyboard.h"
-#include "../display/timelapse.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
+#include "../system/timelapse.h"
 #include "commands.h"
 
 namespace {

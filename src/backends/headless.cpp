@@ -8,9 +8,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "backend.h"
-#include "console.h"
-#include "settings.h"
+#include "../display/backend.h"
+#include "../display/console.h"
+#include "../system/settings.h"
 
 static long stepsperkey;
 
@@ -108,6 +108,7 @@ static long headlessframes()
 static void headlessstatus(const char *, const char *) {}
 
 const backend headlessbackend = {
-    "headless",    headlessstart,    headlessstop,  headlesskeywaiting, headlessreadkey, headlesswaitkey,
-    headlesswrite, headlessreadline, headlesserror, headlessframes,     headlessstatus,
+    "headless",      headlessstart,  headlessstop,     headlesskeywaiting, headlessreadkey,
+    headlesswaitkey, headlesswrite,  headlessreadline, headlesserror,      nullptr,
+    nullptr,         headlessframes, headlessstatus,
 };

@@ -3,6 +3,9 @@
 // steps (20000 unless set), each one whole or not at all.
 #pragma once
 
+// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS, once the display is up.
+void starttimelapse();
+
 // Steps between two frames; 0 when no time-lapse is being made.
 long framesteps();
 

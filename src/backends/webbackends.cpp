@@ -1,4 +1,4 @@
-#include "backend.h"
+#include "../display/backend.h"
 
 // In the browser the page is the only display there is.
 const backend *const backends[] = {&webbackend};

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "backend.h"
+#include "../display/backend.h"
 
 // The program's icon as 64 x 64 colour indices, drawn by the program
 // itself at build time and linked only into the program: the build that

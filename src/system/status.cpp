@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "backend.h"
+#include "../display/backend.h"
 
-unsigned runseed;
-bool runseedknown;
+static unsigned runseed;
+static bool runseedknown;
 static int runplanets;
 
 static void showstatus(const char *note)
@@ -38,4 +38,10 @@ void statusplanets(int planets)
 void statusnote(const char *text)
 {
     showstatus(text);
+}
+
+bool statusseedgiven(unsigned *seed)
+{
+    *seed = runseed;
+    return runseedknown;
 }

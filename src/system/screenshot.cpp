@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backend.h"
+#include "../display/backend.h"
 #include "files.h"
+#include "screenshot.h"
 
 // libpng's messages would only repeat the reason the caller gives.
 static void quietfailure(png_structp png, png_const_charp)

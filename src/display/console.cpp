@@ -1,43 +1,44 @@
-#include "keys.h"
+#include "console.h"
 
-constexpr int ringsize = sizeof(keyring::codes) / sizeof(keyring::codes[0]);
+#include <cstdio>
 
-void keyringclear(keyring &k)
+#include "backend.h"
+#include "keyring.h"
+#include "textscreen.h"
+
+void conwrite(const char *text)
 {
-    k.head = 0;
-    k.count = 0;
-}
-
-void keyringpush(keyring &k, int code)
-{
-    if (k.count < ringsize) {
-        k.codes[(k.head + k.count) % ringsize] = code;
-        k.count++;
+    if (active == nullptr) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    } else if (active->write != nullptr) {
+        active->write(text);
+    } else {
+        textwrite(text);
+        active->show();
     }
 }
 
-int keyringpop(keyring &k)
+int conreadline(char *buf, int size)
 {
-    if (k.count == 0)
-        return -1;
-    int code = k.codes[k.head];
-    k.head = (k.head + 1) % ringsize;
-    k.count--;
-    return code;
+    if (active == nullptr)
+        return lineended;
+    if (active->readline != nullptr)
+        return active->readline(buf, size);
+    return textreadline(buf, size, active->linekey, active->show);
 }
 
-long utf8next(const unsigned char *&s)
+void conerror(const char *text)
 {
-    long code = *s++;
-    if (code < 0x80)
-        return code;
-    int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : -1;
-    if (more < 0)
-        return -1; // a continuation byte where a character should start
-    code &= 0x3F >> more;
-    for (; more > 0 && (*s & 0xC0) == 0x80; more--)
-        code = (code << 6) | (*s++ & 0x3F);
-    return more == 0 ? code : -1;
+    if (active == nullptr) {
+        std::fprintf(stderr, "%s\n", text);
+    } else if (active->error != nullptr) {
+        active->error(text);
+    } else {
+        textwrite(text);
+        textwrite("\n");
+        active->show();
+    }
 }
 
 void printable(const char *text, char *out, int outsize)

@@ -12,3 +12,6 @@ void statusplanets(int planets);
 // The outcome of a command, shown beside the rest for a few seconds:
 // "saved orbsnapB", "loaded myfield", "cannot load x: ...".
 void statusnote(const char *text);
+
+// The seed statusseed was given, for the stats line; false before that.
+bool statusseedgiven(unsigned *seed);

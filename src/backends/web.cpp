@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend.h"
-#include "console.h"
-#include "keys.h"
-#include "settings.h"
-#include "textscreen.h"
+#include "../display/backend.h"
+#include "../display/console.h"
+#include "../display/keyring.h"
+#include "../display/textscreen.h"
+#include "../system/settings.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ bool webstart()
 {
     keyringclear(keys);
     framecount = 0;
-    script = std::getenv("SWINGBY_KEYS");
+    script = settingtext("SWINGBY_KEYS");
     stepsperkey = static_cast<long>(settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL));
     keycountdown = stepsperkey;
     granted = 0;
@@ -322,9 +322,12 @@ void webwaitkey(long microseconds)
     } while (keys.count == 0 && emscripten_get_now() < until);
 }
 
-void webwrite(const char *text)
+// The console is drawn on the screen; a scripted run's typed line is not
+// shown key by key, since no one watches it being typed.
+void webshow()
 {
-    textwrite(text);
+    if (script == nullptr)
+        present();
 }
 
 // A scripted line ends at '\n', as a typed one at Enter.
@@ -332,19 +335,6 @@ int linekey()
 {
     int c = nextkey();
     return script != nullptr && c == '\n' ? 13 : c;
-}
-
-void nothing() {}
-
-int webreadline(char *buf, int size)
-{
-    return textreadline(buf, size, linekey, script != nullptr ? nothing : present);
-}
-
-void weberror(const char *text)
-{
-    textwrite(text);
-    textwrite("\n");
 }
 
 long webframes()
@@ -360,8 +350,8 @@ void webstatus(const char *title, const char *note)
 } // namespace
 
 const backend webbackend = {
-    "web",    webstart,    webstop,  webkeywaiting, webreadkey, webwaitkey,
-    webwrite, webreadline, weberror, webframes,     webstatus,
+    "web",   webstart, webstop, webkeywaiting, webreadkey, webwaitkey, nullptr,
+    nullptr, nullptr,  webshow, linekey,       webframes,  webstatus,
 };
 
 // The page's speed control and pause.

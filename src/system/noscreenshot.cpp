@@ -1,6 +1,7 @@
 #include <cstdio>
 
-#include "backend.h"
+#include "../display/backend.h"
+#include "screenshot.h"
 
 // The browser build has no libpng; the page itself can save the canvas.
 bool writescreenshot(const char *, char *why, int whysize, bool)

@@ -4,9 +4,11 @@
 // limit are failed writes, reported as such, not deaths: SIGPIPE and SIGXFSZ
 // stay caught, and do nothing, for the rest of the run.
 
+#include "signals.h"
+
 #include <signal.h>
 
-#include "backend.h"
+#include "../display/backend.h"
 
 static void onquitsignal(int)
 {

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "backend.h"
+#include "../display/backend.h"
+#include "screenshot.h"
 #include "settings.h"
 
 static const char *framedir;

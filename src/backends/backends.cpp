@@ -1,4 +1,4 @@
-#include "backend.h"
+#include "../display/backend.h"
 
 const backend *const backends[] = {&windowbackend, &headlessbackend};
 const int backendcount = sizeof backends / sizeof backends[0];

@@ -1,0 +1,21 @@
+// The window itself: opened at a whole-number scale, shown a copy of the
+// screen, switched to full screen and back.  Presenter thread only.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+#include "../display/graphics.h"
+
+// Opens the window, scaled as SWINGBY_SCALE says or as large as fits;
+// false, with the reason in failure, where there is no display to open it
+// on.
+bool openvideo(char *failure, int size);
+void closevideo();
+
+// Puts a copy of the screen on the window.
+void showscreen(const uint8_t shown[screenheight][screenwidth]);
+
+void togglefullscreen();
+
+SDL_Window *videowindow();

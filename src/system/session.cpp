@@ -1,0 +1,46 @@
+#include "session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "../display/backend.h"
+#include "screenshot.h"
+#include "settings.h"
+#include "status.h"
+#include "timelapse.h"
+
+static std::chrono::steady_clock::time_point starttime;
+
+void startsession()
+{
+    starttimelapse();
+    starttime = std::chrono::steady_clock::now();
+}
+
+static void reportstats()
+{
+    const char *want = settingtext("SWINGBY_STATS");
+    if (want == nullptr || std::strcmp(want, "1") != 0)
+        return;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - starttime).count();
+    double rate = seconds > 0 ? nopolls / seconds : 0;
+    char seed[24] = "";
+    unsigned runseed = 0;
+    if (statusseedgiven(&runseed))
+        std::snprintf(seed, sizeof seed, " seed=%u", runseed);
+    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld%s\n", nopolls, seconds, rate,
+                 active->frames(), seed);
+}
+
+void endsession()
+{
+    if (active == nullptr)
+        return;
+    if (const char *path = settingtext("SWINGBY_SCREENSHOT")) {
+        char why[200];
+        if (!writescreenshot(path, why, sizeof why))
+            std::fprintf(stderr, "swingby: cannot write the screenshot %s: %s\n", path, why);
+    }
+    reportstats();
+}
