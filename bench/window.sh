@@ -15,24 +15,9 @@ trap 'stopxvfb; rm -rf "$work"' EXIT
 startxvfb || exit 1
 export SWINGBY_VIDEO=window SWINGBY_SCALE=1 SWINGBY_SEED=4242
 
-# Starts the program with the given arguments; sets pid and window.
-# (Twice, where Xvfb refused the first connection, as it now and then does.)
 start() {
-    for _ in 1 2; do
-        (cd "$work" && exec "$program" "$@" >"$work/out" 2>"$work/err") &
-        pid=$!
-        window=""
-        for _ in $(seq 200); do
-            window=$(xdotool search --all --onlyvisible --pid "$pid" --class '^swingby$' 2>/dev/null | head -n1)
-            [ -n "$window" ] && break
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        [ -n "$window" ] && break
-        wait "$pid" 2>/dev/null
-    done
-    [ -n "$window" ] || { echo "no window appeared"; cat "$work/err"; exit 1; }
-    sleep 0.5
+    startwindow "$program" "$@" || { echo "no window appeared"; cat "$work/err"; exit 1; }
+    sleep 0.3
 }
 
 # The key to the picture: an empty field, so only a key changes much.

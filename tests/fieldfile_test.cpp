@@ -266,13 +266,7 @@ TEST_F(FieldFiles, AFailedSaveKeepsTheOlderFileAndUsesUpItsName)
     EXPECT_EQ(readbytes("orbsnapA/keep"), "precious");
     EXPECT_EQ(readbytes("orbsnapB"), words({4, 5, 1, 1, 2, 3})) << "the next save goes on to B";
     // No temporary file is left behind.
-    std::string listing;
-    FILE *ls = popen("ls -A", "r");
-    char line[256];
-    while (std::fgets(line, sizeof line, ls) != nullptr)
-        listing += line;
-    pclose(ls);
-    EXPECT_EQ(listing, "orbsnapA\norbsnapB\n");
+    EXPECT_EQ(listing("."), "orbsnapA\norbsnapB\n");
 }
 
 TEST_F(FieldFiles, ASaveKeepsThePermissionsOfTheFileItReplacesAndNothingMore)

@@ -193,11 +193,6 @@ std::string shell(const std::string &dir, const std::string &script)
     return out;
 }
 
-std::string listing(const std::string &dir)
-{
-    return shell(dir, "ls -A");
-}
-
 TEST(Program, SignalsToEndItEndThroughTheQuit)
 {
     for (const char *signal : {"TERM", "HUP", "INT"}) {

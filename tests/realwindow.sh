@@ -26,42 +26,13 @@ export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SPEED=2000 SWINGBY_SCALE=1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-pid=""
-window=""
 start() {
-    local attempt
-    for attempt in 1 2; do
-        launchwindow && return 0
-        # Now and then Xvfb refuses the program's connection outright (SDL
-        # then finds no display); one more start tells that apart from a
-        # program that opens no window.
-        grep -q 'no display to open a window on' "$work/err" 2>/dev/null || break
-        echo "note: the X server refused a connection; starting again"
-    done
+    rm -f "$work/shot.png"
+    startwindow env SWINGBY_SCREENSHOT="$work/shot.png" "$program" && return 0
     fail "no window appeared"
     echo "windows: $(xdotool search --name . 2>&1 | tr '\n' ' ')"
     cat "$work/out" "$work/err"
     return 1
-}
-
-launchwindow() {
-    rm -f "$work/shot.png"
-    (cd "$work" && exec env SWINGBY_SCREENSHOT="$work/shot.png" "$program" >"$work/out" 2>"$work/err") &
-    pid=$!
-    window=""
-    for _ in $(seq 200); do
-        window=$(xdotool search --all --onlyvisible --pid "$pid" --class '^swingby$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
-        window=""
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if [ -z "$window" ]; then
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        return 1
-    fi
-    sleep 0.2
 }
 
 running() {

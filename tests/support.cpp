@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,9 +25,10 @@ static void removebase()
 {
     // Only the process that made it: a death test's child exits too.
     if (getpid() == baseowner && !basepath.empty()) {
-        std::string command = "rm -rf '" + basepath + "'";
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "cannot remove %s\n", basepath.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(basepath, error);
+        if (error)
+            std::fprintf(stderr, "cannot remove %s: %s\n", basepath.c_str(), error.message().c_str());
     }
 }
 
@@ -48,10 +51,23 @@ std::string freshdir(const std::string &name)
 {
     static int serial = 0;
     std::string dir = tempbase() + "/" + name + "." + std::to_string(serial++);
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str()) != 0 || mkdir(dir.c_str(), 0700) != 0)
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    if (error || mkdir(dir.c_str(), 0700) != 0)
         std::abort();
     return dir;
+}
+
+std::string listing(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto &name : names)
+        out += name + "\n";
+    return out;
 }
 
 std::string readbytes(const std::string &path)

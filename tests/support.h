@@ -40,5 +40,8 @@ outcome runswingby(const std::vector<std::string> &env, const std::vector<std::s
 // A fresh empty directory under the test's temporary directory.
 std::string freshdir(const std::string &name);
 
+// The names in dir, hidden ones too, one a line in byte order.
+std::string listing(const std::string &dir);
+
 std::string readbytes(const std::string &path);
 void writebytes(const std::string &path, const std::string &bytes);

@@ -1,6 +1,8 @@
 # Sourced: starts Xvfb on a free display for this script, exports DISPLAY,
-# and stops it at exit.  $work must name a scratch directory.
+# and stops it at exit; starts the program in a window on it.  $work must
+# name a scratch directory.
 #   startxvfb || exit 1
+#   startwindow PROGRAM [ARGUMENTS...] || ...
 xvfb=""
 stopxvfb() {
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
@@ -22,4 +24,40 @@ startxvfb() {
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# Starts the program in $work, its output in $work/out and $work/err, and
+# waits for its window to show and take the focus; sets pid and window.
+# Now and then Xvfb refuses the program's connection outright (SDL then
+# finds no display): one more start tells that apart from a program that
+# opens no window.  Returns 1, with the program ended, when none appeared.
+pid=""
+window=""
+startwindow() {
+    local attempt
+    for attempt in 1 2; do
+        launchwindow "$@" && return 0
+        grep -q 'no display to open a window on' "$work/err" 2>/dev/null || break
+        echo "note: the X server refused a connection; starting again"
+    done
+    return 1
+}
+
+launchwindow() {
+    (cd "$work" && exec "$@" >"$work/out" 2>"$work/err") &
+    pid=$!
+    window=""
+    for _ in $(seq 200); do
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --class '^swingby$' 2>/dev/null | head -n1)
+        [ -n "$window" ] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
+        window=""
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -z "$window" ]; then
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        return 1
+    fi
+    sleep 0.2
 }

@@ -15,8 +15,8 @@ void EGAVGA_driver();
 int registerbgidriver(void (*driver)());
 
 // Starts the display: driver 9 (VGA) in mode 2 (640 x 480, 16 colours).
-// The backend is chosen here, once, from SWINGBY_VIDEO ("window" or
-// "headless").  Nothing else is reported: if the display cannot start, the first
+// The backend is chosen here, once, from the build's table of backends
+// (SWINGBY_VIDEO names one).  Nothing else is reported: if the display cannot start, the first
 // later drawing operation says so and ends the program.
 void initgraph(short *graphdriver, short *graphmode, const char *path);
 
