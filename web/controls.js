@@ -1,17 +1,14 @@
 // The page's own controls: every button hands the program exactly the key
 // code its key would, through the program's own key queue, and the load
 // field types "L", the name and Enter as the keyboard would.
-const controls = (function () {
-  'use strict';
 
-  let program = null; // the run the buttons speak to
+// Starts the buttons and the load field; returns attach(run), which points
+// them at a run of the program (Emscripten's module object).
+export function startcontrols(canvas) {
+  let program = null;
 
   function send(code) {
     if (program !== null && typeof program._webpadkey === 'function') program._webpadkey(code);
-  }
-
-  function attach(run) {
-    program = run;
   }
 
   // Characters as the keyboard gives them: Latin-1 codes, the rest left out.
@@ -22,32 +19,34 @@ const controls = (function () {
     }
   }
 
-  function start(canvas) {
-    for (const button of document.querySelectorAll('#pad button, #commands button')) {
-      // A tap or click leaves the keyboard where it was, on the canvas.
-      button.addEventListener('mousedown', function (event) { event.preventDefault(); });
-      button.addEventListener('click', function () { send(Number(button.dataset.code)); });
-    }
-    const form = document.getElementById('loadform');
-    const input = document.getElementById('loadname');
-    form.addEventListener('submit', function (event) {
-      event.preventDefault();
-      send(76); // L
-      type(input.value);
-      send(13);
-      canvas.focus();
-    });
-    // Keys typed into the page's own fields, and Enter or space on its
-    // buttons, are the page's: the program does not see them.
-    window.addEventListener('keydown', function (event) {
-      const t = event.target;
-      if (t instanceof HTMLInputElement || t instanceof HTMLSelectElement || t instanceof HTMLTextAreaElement) {
-        event.stopImmediatePropagation();
-      } else if (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
-        event.stopImmediatePropagation();
-      }
-    }, true);
+  for (const button of document.querySelectorAll('#pad button, #commands button')) {
+    // A tap or click leaves the keyboard where it was, on the canvas.
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => send(Number(button.dataset.code)));
   }
+  const form = document.getElementById('loadform');
+  const input = document.getElementById('loadname');
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    send(76); // L
+    type(input.value);
+    send(13);
+    canvas.focus();
+  });
+  // Keys typed into the page's own fields, and Enter or space on its
+  // buttons, are the page's: the program does not see them.
+  window.addEventListener('keydown', (event) => {
+    const t = event.target;
+    if (t instanceof HTMLInputElement || t instanceof HTMLSelectElement || t instanceof HTMLTextAreaElement) {
+      event.stopImmediatePropagation();
+    } else if (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
+      event.stopImmediatePropagation();
+    }
+  }, true);
 
-  return {start: start, send: send, attach: attach};
-})();
+  return {
+    attach(run) {
+      program = run;
+    },
+  };
+}

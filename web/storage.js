@@ -5,153 +5,148 @@
 //
 // A file that another tab, running now, has saved under the same name is
 // not replaced: the save is kept beside it as "name-2" (then -3, ...).
-const fieldstore = (function () {
-  'use strict';
-  const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
-  const started = Date.now();
-  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-fields') : null;
-  let database = null;
+const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
+const started = Date.now();
+const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-fields') : null;
+let database = null;
 
-  function request(r) {
-    return new Promise(function (resolve, reject) {
-      r.onsuccess = function () { resolve(r.result); };
-      r.onerror = function () { reject(r.error); };
-    });
-  }
+function request(r) {
+  return new Promise(function (resolve, reject) {
+    r.onsuccess = function () { resolve(r.result); };
+    r.onerror = function () { reject(r.error); };
+  });
+}
 
-  function open() {
-    if (database !== null) return Promise.resolve(database);
-    const r = indexedDB.open('swingby', 1);
-    r.onupgradeneeded = function () { r.result.createObjectStore('fields'); };
-    return request(r).then(function (db) {
-      database = db;
-      return importolder().then(function () { return db; });
-    });
-  }
+function open() {
+  if (database !== null) return Promise.resolve(database);
+  const r = indexedDB.open('swingby', 1);
+  r.onupgradeneeded = function () { r.result.createObjectStore('fields'); };
+  return request(r).then(function (db) {
+    database = db;
+    return importolder().then(function () { return db; });
+  });
+}
 
-  function store(mode) {
-    return database.transaction('fields', mode).objectStore('fields');
-  }
+function store(mode) {
+  return database.transaction('fields', mode).objectStore('fields');
+}
 
-  // Files that earlier versions of the page kept, through Emscripten's
-  // IDBFS, are taken over once; the old records are left as they are.
-  function importolder() {
-    return new Promise(function (resolve) {
-      const r = indexedDB.open('/fields');
-      r.onupgradeneeded = function () { r.transaction.abort(); };
-      r.onerror = function () { resolve(); };
-      r.onsuccess = function () {
-        const old = r.result;
-        if (!old.objectStoreNames.contains('FILE_DATA')) {
-          old.close();
-          resolve();
+// Files that earlier versions of the page kept, through Emscripten's
+// IDBFS, are taken over once; the old records are left as they are.
+function importolder() {
+  return new Promise(function (resolve) {
+    const r = indexedDB.open('/fields');
+    r.onupgradeneeded = function () { r.transaction.abort(); };
+    r.onerror = function () { resolve(); };
+    r.onsuccess = function () {
+      const old = r.result;
+      if (!old.objectStoreNames.contains('FILE_DATA')) {
+        old.close();
+        resolve();
+        return;
+      }
+      const all = old.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      const found = [];
+      all.onsuccess = function () {
+        const cursor = all.result;
+        if (cursor) {
+          const name = String(cursor.key).replace(/^\/fields\//, '');
+          if (cursor.value && cursor.value.contents && !name.includes('/'))
+            found.push([name, new Uint8Array(cursor.value.contents)]);
+          cursor.continue();
           return;
         }
-        const all = old.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
-        const found = [];
-        all.onsuccess = function () {
-          const cursor = all.result;
-          if (cursor) {
-            const name = String(cursor.key).replace(/^\/fields\//, '');
-            if (cursor.value && cursor.value.contents && !name.includes('/'))
-              found.push([name, new Uint8Array(cursor.value.contents)]);
-            cursor.continue();
-            return;
-          }
-          old.close();
-          const s = store('readwrite');
-          for (const [name, bytes] of found) {
-            s.get(name).onsuccess = function (event) {
-              if (event.target.result === undefined) s.put({bytes: bytes, tab: 'earlier', time: 0}, name);
-            };
-          }
-          s.transaction.oncomplete = function () { resolve(); };
-          s.transaction.onerror = function () { resolve(); };
-        };
-        all.onerror = function () { old.close(); resolve(); };
-      };
-    });
-  }
-
-  // Every stored file: [[name, bytes], ...].
-  function all() {
-    return open().then(function () {
-      return new Promise(function (resolve, reject) {
-        const files = [];
-        const cursor = store('readonly').openCursor();
-        cursor.onsuccess = function () {
-          const c = cursor.result;
-          if (!c) {
-            resolve(files);
-            return;
-          }
-          files.push([c.key, new Uint8Array(c.value.bytes)]);
-          c.continue();
-        };
-        cursor.onerror = function () { reject(cursor.error); };
-      });
-    });
-  }
-
-  function get(name) {
-    return open().then(function () { return request(store('readonly').get(name)); })
-      .then(function (record) { return record === undefined ? null : new Uint8Array(record.bytes); });
-  }
-
-  // Keeps a file this tab saved; resolves to the name it is stored under.
-  function put(name, bytes) {
-    return open().then(function () {
-      return new Promise(function (resolve, reject) {
+        old.close();
         const s = store('readwrite');
-        let stored = name;
-        let n = 1;
-        function attempt() {
-          s.get(stored).onsuccess = function (event) {
-            const record = event.target.result;
-            if (record !== undefined && record.tab !== tab && record.time >= started) {
-              n++;
-              stored = name + '-' + n;
-              attempt();
-              return;
-            }
-            s.put({bytes: bytes, tab: tab, time: Date.now()}, stored);
+        for (const [name, bytes] of found) {
+          s.get(name).onsuccess = function (event) {
+            if (event.target.result === undefined) s.put({bytes: bytes, tab: 'earlier', time: 0}, name);
           };
         }
-        attempt();
-        s.transaction.oncomplete = function () {
-          if (channel) channel.postMessage({name: stored});
-          resolve(stored);
-        };
-        s.transaction.onerror = function () { reject(s.transaction.error); };
-      });
-    });
-  }
-
-  // Deletes a file on the user's word, in every tab.
-  function remove(name) {
-    return open().then(function () {
-      return new Promise(function (resolve, reject) {
-        const s = store('readwrite');
-        s.delete(name);
-        s.transaction.oncomplete = function () {
-          if (channel) channel.postMessage({name: name, removed: true});
-          resolve();
-        };
-        s.transaction.onerror = function () { reject(s.transaction.error); };
-      });
-    });
-  }
-
-  // changed(name, bytes or null) for every file another tab saves or deletes.
-  function watch(changed) {
-    if (!channel) return;
-    channel.onmessage = function (event) {
-      const name = event.data && event.data.name;
-      if (typeof name !== 'string') return;
-      if (event.data.removed) changed(name, null);
-      else get(name).then(function (bytes) { if (bytes) changed(name, bytes); });
+        s.transaction.oncomplete = function () { resolve(); };
+        s.transaction.onerror = function () { resolve(); };
+      };
+      all.onerror = function () { old.close(); resolve(); };
     };
-  }
+  });
+}
 
-  return {all: all, get: get, put: put, remove: remove, watch: watch};
-})();
+// Every stored file: [[name, bytes], ...].
+export function all() {
+  return open().then(function () {
+    return new Promise(function (resolve, reject) {
+      const files = [];
+      const cursor = store('readonly').openCursor();
+      cursor.onsuccess = function () {
+        const c = cursor.result;
+        if (!c) {
+          resolve(files);
+          return;
+        }
+        files.push([c.key, new Uint8Array(c.value.bytes)]);
+        c.continue();
+      };
+      cursor.onerror = function () { reject(cursor.error); };
+    });
+  });
+}
+
+function get(name) {
+  return open().then(function () { return request(store('readonly').get(name)); })
+    .then(function (record) { return record === undefined ? null : new Uint8Array(record.bytes); });
+}
+
+// Keeps a file this tab saved; resolves to the name it is stored under.
+export function put(name, bytes) {
+  return open().then(function () {
+    return new Promise(function (resolve, reject) {
+      const s = store('readwrite');
+      let stored = name;
+      let n = 1;
+      function attempt() {
+        s.get(stored).onsuccess = function (event) {
+          const record = event.target.result;
+          if (record !== undefined && record.tab !== tab && record.time >= started) {
+            n++;
+            stored = name + '-' + n;
+            attempt();
+            return;
+          }
+          s.put({bytes: bytes, tab: tab, time: Date.now()}, stored);
+        };
+      }
+      attempt();
+      s.transaction.oncomplete = function () {
+        if (channel) channel.postMessage({name: stored});
+        resolve(stored);
+      };
+      s.transaction.onerror = function () { reject(s.transaction.error); };
+    });
+  });
+}
+
+// Deletes a file on the user's word, in every tab.
+export function remove(name) {
+  return open().then(function () {
+    return new Promise(function (resolve, reject) {
+      const s = store('readwrite');
+      s.delete(name);
+      s.transaction.oncomplete = function () {
+        if (channel) channel.postMessage({name: name, removed: true});
+        resolve();
+      };
+      s.transaction.onerror = function () { reject(s.transaction.error); };
+    });
+  });
+}
+
+// changed(name, bytes or null) for every file another tab saves or deletes.
+export function watch(changed) {
+  if (!channel) return;
+  channel.onmessage = function (event) {
+    const name = event.data && event.data.name;
+    if (typeof name !== 'string') return;
+    if (event.data.removed) changed(name, null);
+    else get(name).then(function (bytes) { if (bytes) changed(name, bytes); });
+  };
+}

@@ -38,8 +38,12 @@ function(swingby_web_page target)
     "-sEXPORTED_FUNCTIONS=['_main','_webpadkey','_webpace']"
     # A factory, so the page can start another run without a reload.
     -sMODULARIZE=1 -sEXPORT_NAME=createswingby)
-  foreach(file swingby.html style.css storage.js controls.js page.js)
-    configure_file("${PROJECT_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
+  # The page: its HTML, its style and its modules.
+  file(GLOB pagefiles CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/web/*.html" "${PROJECT_SOURCE_DIR}/web/*.css"
+       "${PROJECT_SOURCE_DIR}/web/*.js")
+  foreach(file ${pagefiles})
+    get_filename_component(name "${file}" NAME)
+    configure_file("${file}" "${CMAKE_BINARY_DIR}/${name}" COPYONLY)
   endforeach()
   # The favicon is the program's icon, drawn by the native build.
   get_filename_component(nativebuild "${SWINGBY_FONT_SOURCE}" DIRECTORY)

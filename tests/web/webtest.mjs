@@ -103,6 +103,44 @@ try {
   const prompt = lit(pixels).filter((i) => row(i) < 16).length;
   check('the prompt and the name stand on the first text line', prompt > 100, prompt);
 
+  // The page checks a dropped file by the program's rules, in the
+  // program's words: each case, dropped on the page and loaded by the native
+  // program, gives the same outcome.
+  const words = (...w) => Buffer.from(new Int16Array(w).buffer);
+  const fieldcases = [
+    [Buffer.alloc(0), 'it is 0 bytes long; a field file has at least 6'],
+    [Buffer.from([1, 2, 3]), 'it is 3 bytes long; a field file has at least 6'],
+    [words(1, 2, 21), 'it claims 21 planets; a field holds at most 20'],
+    [words(1, 2, 2, 10, 10, 5), 'it is cut short: 12 bytes, where 2 planets take 18'],
+    [words(1, 2, 1, 10, 10), 'it is cut short: 10 bytes, where 1 planets take 12'],
+    [words(1, 2, -1), null],
+    [words(1, 2, -32768), null],
+    [words(1, 2, 0, 99), null],
+    [words(1, 2, 1, 10, 10, -5), null],
+    [words(1, 2, 20, ...Array(60).fill(7)), null],
+  ];
+  for (const [n, [bytes, why]] of fieldcases.entries()) {
+    const name = 'case' + n;
+    fs.writeFileSync(path.join(work, name), bytes);
+    const native = spawnSync(swingby, ['5'], {
+      input: 'L' + name + '\n',
+      cwd: work,
+      encoding: 'utf8',
+      env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_STEPS_PER_KEY: '10'},
+    });
+    const wanted = why === null ? '' : 'cannot load ' + name + ': ' + why;
+    check('the program: ' + (why || bytes.length + ' bytes load'), native.stderr.trim() === wanted, native.stderr);
+    await page.evaluate(([file, b]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(b)], file));
+      document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }, [name, [...bytes]]);
+    const said = why === null ? 'stored ' + name : 'cannot store ' + name + ': ' + why;
+    await page.waitForFunction((t) => document.getElementById('status').textContent === t, said,
+                               {timeout: 5000}).catch(() => {});
+    check('the page says the same', (await page.textContent('#status')) === said, await page.textContent('#status'));
+  }
+
   await page.keyboard.press('q');
   const status = await ended(page, 10);
   check('"q" ends it with status 0', status === '0', status);

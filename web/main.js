@@ -1,0 +1,27 @@
+// The page around the program: each part of it started once and handed what
+// it needs (see each module), then the first run.
+
+import {startcanvas} from './layout.js';
+import {startcontrols} from './controls.js';
+import {startfiles} from './files.js';
+import {startpace} from './pace.js';
+import {startruns} from './run.js';
+import {statusline} from './status.js';
+
+const status = statusline(document.getElementById('status'));
+
+if (typeof WebAssembly !== 'object') {
+  status.say('This browser has no WebAssembly, which the program needs: try a current browser.');
+} else {
+  const params = new URLSearchParams(window.location.search);
+  const canvas = document.getElementById('screen');
+  const screen = startcanvas(canvas);
+  const controls = startcontrols(canvas);
+  const files = startfiles(status);
+  const pace = startpace(params, canvas);
+  canvas.focus();
+  // Emscripten's factory, from the classic script swingby.js.
+  const start = startruns(params, {canvas, screen, status, files, controls, pace}, window.createswingby);
+  if (document.readyState === 'complete') start();
+  else window.addEventListener('load', () => start());
+}
