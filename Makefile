@@ -1,7 +1,7 @@
 # make run    installs what is missing, builds and starts the program
 # make test   installs what is missing, builds and runs the tests
 # make bench  builds and runs the benchmarks, and measures the window under Xvfb
-# make package   builds the Debian package
+# make package   builds the Debian source and binary packages in $(BUILD)/package/
 # make web       builds the browser version; make serve serves it on 127.0.0.1
 # make check-style  clang-format and clang-tidy over the tree
 
@@ -11,9 +11,12 @@ JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
-	libxtst-dev libxfixes-dev apngasm shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy
+	libxtst-dev libxfixes-dev apngasm shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy \
+	$(PACKAGE_PACKAGES)
+# What dpkg-buildpackage needs beyond the build dependencies.
+PACKAGE_PACKAGES = build-essential debhelper dpkg-dev lintian
 
-.PHONY: run test bench build package web serve check-style deps-run deps-test clean
+.PHONY: run test bench build package web serve check-style deps-run deps-test deps-package clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
@@ -31,9 +34,10 @@ build:
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j$(JOBS)
 
-# A Debian package of the build, in $(BUILD)/.
-package: deps-test build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages (debian/), from a clean copy of the tree: the .deb,
+# its -dbgsym, the source package and the .changes, in $(BUILD)/package/.
+package: deps-package
+	JOBS=$(JOBS) ./tools/debian-package $(BUILD)/package
 
 # The browser version in $(BUILD)-web/: swingby.html with its .js and .wasm.
 web: deps-run
@@ -57,6 +61,8 @@ deps-run:
 	@./tools/install-packages $(RUN_PACKAGES)
 deps-test:
 	@./tools/install-packages $(TEST_PACKAGES)
+deps-package:
+	@./tools/install-packages $(RUN_PACKAGES) $(PACKAGE_PACKAGES)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,14 @@
 #!/bin/bash
 # The installed layout, its desktop entry, metainfo and man page, and the
-# Debian package built from it.
-#   install.sh BUILD_DIR
+# Debian packages built from the source tree (twice, to compare them byte
+# for byte), unless PACKAGES is "no" (the sanitized builds leave them out:
+# they would only build the same packages again).
+#   install.sh BUILD_DIR [PACKAGES]
 set -u
 build=$1
-for tool in desktop-file-validate appstreamcli man lintian dpkg-deb dpkg-shlibdeps cpack; do
+packages=${2:-yes}
+source=$(cd "$(dirname "$0")/.." && pwd)
+for tool in desktop-file-validate appstreamcli man lintian dpkg-deb dpkg-parsechangelog; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (make test installs it)"
         exit 77
@@ -22,8 +26,7 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&
 
 expected="usr/games/swingby
 usr/share/applications/swingby.desktop
-usr/share/doc/swingby/changelog.gz
-usr/share/doc/swingby/copyright
+usr/share/doc/swingby/README.md
 usr/share/games/swingby/fields/figure8.field
 usr/share/games/swingby/fields/orbit.field
 usr/share/games/swingby/fields/slingshot.field
@@ -31,7 +34,6 @@ usr/share/games/swingby/fields/twenty.field
 usr/share/icons/hicolor/128x128/apps/swingby.png
 usr/share/icons/hicolor/256x256/apps/swingby.png
 usr/share/icons/hicolor/64x64/apps/swingby.png
-usr/share/lintian/overrides/swingby
 usr/share/man/man6/swingby.6.gz
 usr/share/metainfo/org.swingby.swingby.metainfo.xml
 usr/share/mime/packages/swingby.xml"
@@ -93,22 +95,57 @@ for word in SYNOPSIS SWINGBY_VIDEO SWINGBY_STEPS_PER_KEY SWINGBY_SCREENSHOT SWIN
     grep -qF -- "$word" <<<"$rendered" || fail "the man page does not mention $word"
 done
 
-# The package, built by CPack from the same build.
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB >"$work/cpack.log" 2>&1) ||
-    { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/swingby_*.deb 2>/dev/null | head -n1)
-if [ -z "$deb" ]; then
-    fail "no .deb"
+# One release date: the changelog's, the metainfo's and the man page's.
+released=$(date -u -d "$(dpkg-parsechangelog -l "$source/debian/changelog" -S Date)" +%F)
+grep -q "<release version=\"[^\"]*\" date=\"$released\"" "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" ||
+    fail "the metainfo's release is not dated $released"
+head -n1 "$source/data/swingby.6" | grep -q "^\.TH SWINGBY 6 $released " || fail "the man page is not dated $released"
+
+# The Debian packages, with dpkg-buildpackage from debian/, twice.
+if [ "$packages" = no ]; then
+    echo "skipped: the Debian packages (not built from this build)"
+elif ! command -v dpkg-buildpackage >/dev/null || ! command -v dh >/dev/null ||
+    ! (cd "$source" && dpkg-checkbuilddeps 2>/dev/null); then
+    echo "skipped: the Debian packages (no dpkg-buildpackage, debhelper or build dependencies; make test installs them)"
 else
-    info=$(dpkg-deb --info "$deb")
-    grep -q '^ Section: games$' <<<"$info" || fail "section is not games"
-    grep -q '^ Depends: .*libsdl2' <<<"$info" || fail "no dependency on SDL2 from dpkg-shlibdeps"
-    grep -q '^ Depends: .*libpng16' <<<"$info" || fail "no dependency on libpng from dpkg-shlibdeps"
-    contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)
-    [ "$contents" = "$expected" ] || fail "package contents:"$'\n'"$contents"
-    lintian --pedantic --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
-    grep '^E:' "$work/lintian.log" && fail "lintian errors"
-    grep -E '^(W|I|P):' "$work/lintian.log" && fail "lintian --pedantic is not content"
+    for n in 1 2; do
+        "$source/tools/debian-package" "$work/deb$n" >"$work/deb$n.log" 2>&1 ||
+            { cat "$work/deb$n.log"; fail "dpkg-buildpackage"; }
+    done
+    deb=$(ls "$work"/deb1/swingby_*_amd64.deb 2>/dev/null | head -n1)
+    dbgsym=$(ls "$work"/deb1/swingby-dbgsym_*_amd64.deb 2>/dev/null | head -n1)
+    for f in .dsc .tar.xz _amd64.changes _amd64.buildinfo; do
+        ls "$work"/deb1/swingby_*"$f" >/dev/null 2>&1 || fail "no source or upload file *$f"
+    done
+    if [ -z "$deb" ] || [ -z "$dbgsym" ]; then
+        fail "no .deb or no -dbgsym .deb"
+    else
+        info=$(dpkg-deb --info "$deb")
+        grep -q '^ Section: games$' <<<"$info" || fail "section is not games"
+        grep -q '^ Depends: .*libsdl2' <<<"$info" || fail "no dependency on SDL2 from dpkg-shlibdeps"
+        grep -q '^ Depends: .*libpng16' <<<"$info" || fail "no dependency on libpng from dpkg-shlibdeps"
+        contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)
+        packaged=$(printf '%s\n' "$expected" usr/share/doc/swingby/changelog.gz usr/share/doc/swingby/copyright \
+            usr/share/lintian/overrides/swingby | sed 's|README\.md$|README.md.gz|' | sort)
+        [ "$contents" = "$packaged" ] || fail "package contents:"$'\n'"$contents"
+        # The debug symbols are the program's, found by its build ID.
+        mkdir "$work/unpacked"
+        dpkg-deb -x "$deb" "$work/unpacked"
+        id=$(readelf -n "$work/unpacked/usr/games/swingby" | sed -n 's/.*Build ID: *//p')
+        [ -n "$id" ] && dpkg-deb --contents "$dbgsym" | grep -q "usr/lib/debug/\.build-id/${id:0:2}/${id:2}\.debug$" ||
+            fail "the -dbgsym package has no symbols for build ID '$id'"
+        readelf -S "$work/unpacked/usr/games/swingby" | grep -q '\.comment' && fail "the program keeps its .comment section"
+        # Every file carries the release's time, SOURCE_DATE_EPOCH.
+        epoch=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Timestamp)
+        times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time 2>/dev/null | awk '{print $4 " " $5}' | sort -u)
+        [ "$times" = "$(date -u -d "@$epoch" '+%F %T')" ] || fail "file times are not the release's:"$'\n'"$times"
+        for f in "$deb" "$dbgsym"; do
+            cmp -s "$f" "$work/deb2/$(basename "$f")" || fail "two builds give different $(basename "$f")"
+        done
+        changes=$(ls "$work"/deb1/swingby_*_amd64.changes)
+        lintian --pedantic -I "$changes" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+        grep -E '^[EWIPX]:' "$work/lintian.log" && fail "lintian --pedantic -I is not content"
+    fi
 fi
 
 if [ "$failures" != 0 ]; then

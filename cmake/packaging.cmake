@@ -1,0 +1,30 @@
+# What is installed, under CMAKE_INSTALL_PREFIX or, for the Debian package
+# (debian/, built by make package), under /usr.  The Debian-only parts
+# (copyright, changelog, lintian overrides) are debian/'s own.
+include(GNUInstallDirs)
+
+# gzip -n: no name or time stamp, so the same source gives the same bytes.
+set(manpage "${CMAKE_BINARY_DIR}/data/swingby.6.gz")
+add_custom_command(
+  OUTPUT "${manpage}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/data"
+  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" "${PROJECT_SOURCE_DIR}/data/swingby.6" "${manpage}"
+  DEPENDS "${PROJECT_SOURCE_DIR}/data/swingby.6"
+  COMMENT "Compressing the man page"
+  VERBATIM)
+add_custom_target(manpage ALL DEPENDS "${manpage}")
+
+# Games go to games/ beside bin/, as on Debian (/usr/games, /usr/local/games).
+set(SWINGBY_INSTALL_GAMESDIR games CACHE STRING "Where the program is installed, below the prefix")
+install(TARGETS swingby RUNTIME DESTINATION "${SWINGBY_INSTALL_GAMESDIR}")
+install(FILES "${manpage}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES data/swingby.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps")
+foreach(size 128 256)
+  install(FILES "${CMAKE_BINARY_DIR}/data/swingby-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME swingby.png)
+endforeach()
+install(FILES data/swingby-field.xml DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages" RENAME swingby.xml)
+install(FILES data/org.swingby.swingby.metainfo.xml DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES ${galleryfields} DESTINATION "${CMAKE_INSTALL_DATADIR}/games/swingby/fields")
+install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
