@@ -19,10 +19,17 @@ set(SWINGBY_INSTALL_GAMESDIR games CACHE STRING "Where the program is installed,
 install(TARGETS swingby RUNTIME DESTINATION "${SWINGBY_INSTALL_GAMESDIR}")
 install(FILES "${manpage}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES data/swingby.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps")
-foreach(size 128 256)
-  install(FILES "${CMAKE_BINARY_DIR}/data/swingby-${size}.png"
-          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME swingby.png)
+# The icons: the drawing, its sizes, the symbolic one and the field file's.
+set(icondir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+install(FILES data/icons/swingby.svg DESTINATION "${icondir}/scalable/apps")
+install(FILES data/icons/swingby-symbolic.svg DESTINATION "${icondir}/symbolic/apps")
+install(FILES data/icons/application-x-swingby-field.svg DESTINATION "${icondir}/scalable/mimetypes")
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES data/icons/swingby-${size}.png DESTINATION "${icondir}/${size}x${size}/apps" RENAME swingby.png)
+endforeach()
+foreach(size 16 24 32 48 64 128)
+  install(FILES data/icons/application-x-swingby-field-${size}.png
+          DESTINATION "${icondir}/${size}x${size}/mimetypes" RENAME application-x-swingby-field.png)
 endforeach()
 install(FILES data/swingby-field.xml DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages" RENAME swingby.xml)
 install(FILES data/org.swingby.swingby.metainfo.xml DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")

@@ -1,24 +1,25 @@
-# Pictures the program makes of itself with the headless display: the icon
-# and the README's screenshot.  The icon is drawn by the program without
-# one (swingbydraws); the program proper carries it for its window, from
-# ${iconsource}.
-add_executable(swingbydraws src/interaction/main.cpp)
-target_link_libraries(swingbydraws PRIVATE swingbycore)
-add_executable(pngcrop tools/pngcrop.cpp)
-target_link_libraries(pngcrop PRIVATE PNG::PNG)
-set(icon "${CMAKE_BINARY_DIR}/data/swingby.png")
+# The pictures of the build.  The icons are drawn in data/icons/ and kept
+# there as PNGs too (tools/render-icons makes them, a test checks that they
+# are current); the 64 px one becomes the window's icon, ${iconsource},
+# and the page's favicon.  The README's pictures are the program's own
+# work with the headless display, made once the program is built.
+add_executable(pngicon tools/pngicon.cpp)
+target_link_libraries(pngicon PRIVATE PNG::PNG)
 set(iconsource "${CMAKE_BINARY_DIR}/generated/icon.cpp")
+set(windowicon "${PROJECT_SOURCE_DIR}/data/icons/swingby-64.png")
+add_custom_command(
+  OUTPUT "${iconsource}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated"
+  COMMAND pngicon "${windowicon}" "${iconsource}"
+  DEPENDS pngicon "${windowicon}"
+  COMMENT "Turning the icon into a C++ array"
+  VERBATIM)
+# Where the browser build looks for its favicon.
+configure_file("${windowicon}" "${CMAKE_BINARY_DIR}/data/swingby.png" COPYONLY)
+
 set(readmepicture "${CMAKE_BINARY_DIR}/docs/screenshot.png")
 set(readmeanimation "${CMAKE_BINARY_DIR}/docs/animation.png")
 find_program(APNGASM apngasm)
-add_custom_command(
-  OUTPUT "${icon}" "${iconsource}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/data" "${CMAKE_BINARY_DIR}/generated"
-  COMMAND sh "${PROJECT_SOURCE_DIR}/tools/icon" "$<TARGET_FILE:swingbydraws>" "$<TARGET_FILE:pngcrop>"
-          "${PROJECT_SOURCE_DIR}/data/icon.field" "${icon}" "${iconsource}"
-  DEPENDS swingbydraws pngcrop "${PROJECT_SOURCE_DIR}/tools/icon" "${PROJECT_SOURCE_DIR}/data/icon.field"
-  COMMENT "Drawing the icon with the headless display"
-  VERBATIM)
 if(APNGASM)
   set(readmepictures "${readmepicture}" "${readmeanimation}")
 else()
@@ -28,26 +29,15 @@ endif()
 add_custom_command(
   OUTPUT ${readmepictures}
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/docs"
-  COMMAND sh "${PROJECT_SOURCE_DIR}/tools/readme-screenshot" "$<TARGET_FILE:swingbydraws>" ${readmepictures}
-  DEPENDS swingbydraws "${PROJECT_SOURCE_DIR}/tools/readme-screenshot"
+  COMMAND sh "${PROJECT_SOURCE_DIR}/tools/readme-screenshot" "$<TARGET_FILE:swingby>" ${readmepictures}
+  DEPENDS swingby "${PROJECT_SOURCE_DIR}/tools/readme-screenshot"
   COMMENT "Drawing the README's pictures with the headless display"
   VERBATIM)
-# Icons cut from the traced field at each size, none scaled.
-foreach(size 128 256)
-  set(bigicon "${CMAKE_BINARY_DIR}/data/swingby-${size}.png")
-  add_custom_command(
-    OUTPUT "${bigicon}"
-    COMMAND sh "${PROJECT_SOURCE_DIR}/tools/icon" "$<TARGET_FILE:swingbydraws>" "$<TARGET_FILE:pngcrop>"
-            "${PROJECT_SOURCE_DIR}/data/icon.field" "${bigicon}" "" ${size}
-    DEPENDS swingbydraws pngcrop "${PROJECT_SOURCE_DIR}/tools/icon" "${PROJECT_SOURCE_DIR}/data/icon.field"
-    COMMENT "Drawing the ${size} x ${size} icon"
-    VERBATIM)
-  list(APPEND bigicons "${bigicon}")
-endforeach()
+
 # The gallery beside the program in its build directory, as installed.
 file(GLOB galleryfields CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/fields/*.field")
 foreach(field ${galleryfields})
   get_filename_component(name "${field}" NAME)
   configure_file("${field}" "${CMAKE_BINARY_DIR}/fields/${name}" COPYONLY)
 endforeach()
-add_custom_target(pictures ALL DEPENDS "${icon}" ${bigicons} ${readmepictures})
+add_custom_target(pictures ALL DEPENDS ${readmepictures})

@@ -24,25 +24,24 @@ stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install"; }
 
-expected="usr/games/swingby
-usr/share/applications/swingby.desktop
-usr/share/doc/swingby/README.md
-usr/share/games/swingby/fields/figure8.field
-usr/share/games/swingby/fields/orbit.field
-usr/share/games/swingby/fields/slingshot.field
-usr/share/games/swingby/fields/twenty.field
-usr/share/icons/hicolor/128x128/apps/swingby.png
-usr/share/icons/hicolor/256x256/apps/swingby.png
-usr/share/icons/hicolor/64x64/apps/swingby.png
-usr/share/man/man6/swingby.6.gz
-usr/share/metainfo/org.swingby.swingby.metainfo.xml
-usr/share/mime/packages/swingby.xml"
+icons="scalable/apps/swingby.svg symbolic/apps/swingby-symbolic.svg scalable/mimetypes/application-x-swingby-field.svg"
+for size in 16 22 24 32 48 64 128 256; do icons="$icons ${size}x$size/apps/swingby.png"; done
+for size in 16 24 32 48 64 128; do icons="$icons ${size}x$size/mimetypes/application-x-swingby-field.png"; done
+expected=$({
+    printf '%s\n' usr/games/swingby usr/share/applications/swingby.desktop usr/share/doc/swingby/README.md \
+        usr/share/man/man6/swingby.6.gz usr/share/metainfo/org.swingby.swingby.metainfo.xml \
+        usr/share/mime/packages/swingby.xml
+    for f in "$source"/data/fields/*.field; do echo "usr/share/games/swingby/fields/$(basename "$f")"; done
+    for icon in $icons; do echo "usr/share/icons/hicolor/$icon"; done
+} | sort)
 actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
-[ "$actual" = "$expected" ] || fail "installed files:"$'\n'"$actual"
+[ "$actual" = "$expected" ] || fail "installed files:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 [ -x "$stage/usr/games/swingby" ] || fail "the program is not executable"
-for size in 64 128 256; do
-    file "$stage/usr/share/icons/hicolor/${size}x${size}/apps/swingby.png" 2>/dev/null | grep -q "$size x $size" ||
-        fail "the icon is not a ${size}x$size PNG"
+for icon in $icons; do
+    case $icon in
+    */*x*/*) size=${icon%%x*}; file "$stage/usr/share/icons/hicolor/$icon" 2>/dev/null | grep -q "$size x $size" ||
+        fail "$icon is not a ${size}x$size PNG" ;;
+    esac
 done
 
 # The installed program finds its gallery.
@@ -56,17 +55,34 @@ if command -v update-mime-database >/dev/null; then
     cp "$stage/usr/share/mime/packages/swingby.xml" "$work/mime/packages/"
     cp "$stage/usr/share/applications/swingby.desktop" "$work/xdg/applications/"
     update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database"
-    grep -q '^50:application/x-swingby-field:orbsnap\*:cs$' "$work/mime/globs2" || fail "no glob for orbsnap*"
-    grep -q '^50:application/x-swingby-field:\*\.field$' "$work/mime/globs2" || fail "no glob for *.field"
-    # xdg-mime asks GLib's gio, where it is there.
+    for glob in 'application/x-swingby-field:orbsnap\[A-Z\]:cs' 'application/x-swingby-field:orbsnap\[A-Z\]\[A-Z\]:cs' \
+        'application/x-swingby-field:\*\.field' 'application/x-swingby-flight:\*\.flight'; do
+        grep -q "^50:$glob\$" "$work/mime/globs2" || fail "no glob $glob"
+    done
+    # xdg-mime asks GLib's gio, where it is there: the save series, a field
+    # and a flight by name, and names that only look like the series.
     if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
-        cp "$stage/usr/share/games/swingby/fields/orbit.field" "$work/orbsnapB"
-        cp "$stage/usr/share/games/swingby/fields/orbit.field" "$work/x.field"
-        for f in orbsnapB x.field; do
-            type=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work" XDG_DATA_DIRS="$work" \
-                xdg-mime query filetype "$work/$f" 2>/dev/null)
-            [ "$type" = application/x-swingby-field ] || fail "$f is of type '$type'"
-        done
+        while read -r name type; do
+            cp "$stage/usr/share/games/swingby/fields/orbit.field" "$work/$name"
+            found=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work" XDG_DATA_DIRS="$work" \
+                xdg-mime query filetype "$work/$name" 2>/dev/null)
+            if [ "$type" = other ]; then
+                case $found in application/x-swingby-*) fail "$name is of type '$found'" ;; esac
+            else
+                [ "$found" = "$type" ] || fail "$name is of type '$found', not $type"
+            fi
+        done <<'EOT'
+orbsnapA application/x-swingby-field
+orbsnapB application/x-swingby-field
+orbsnapAB application/x-swingby-field
+x.field application/x-swingby-field
+run.flight application/x-swingby-flight
+orbsnapX.txt other
+orbsnaps other
+orbsnapABC other
+orbsnap other
+orbsnap1 other
+EOT
     else
         echo "skipped: xdg-mime's look at the type (no xdg-mime or gio)"
     fi

@@ -9,10 +9,10 @@
 
 #include "../display/backend.h"
 
-// The program's icon as 64 x 64 colour indices, drawn by the program
-// itself at build time and linked only into the program: the build that
-// draws it has none, and its address is null there.
-extern const unsigned char windowicon[64][64] __attribute__((weak));
+// The program's icon, 64 x 64 pixels of 0xAARRGGBB (data/icons/swingby-64.png),
+// linked only into the program: the tests have none, and its address is
+// null there.
+extern const unsigned int windowicon[64][64] __attribute__((weak));
 
 namespace {
 
@@ -69,7 +69,7 @@ void dresswindow(SDL_Window *window)
     lastmotion = clock::now();
     pointerhidden = false;
     noteshown = false;
-    const unsigned char(*pixels)[64] = windowicon;
+    const unsigned int(*pixels)[64] = windowicon;
     if (pixels == nullptr)
         return;
     SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -78,7 +78,7 @@ void dresswindow(SDL_Window *window)
     for (int y = 0; y < 64; y++) {
         auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(icon->pixels) + y * icon->pitch);
         for (int x = 0; x < 64; x++)
-            row[x] = 0xFF000000u | egapalette[pixels[y][x] & 15];
+            row[x] = pixels[y][x];
     }
     SDL_SetWindowIcon(window, icon); // _NET_WM_ICON on X
     SDL_FreeSurface(icon);
