@@ -265,8 +265,9 @@ TEST_F(FieldFiles, AFailedSaveKeepsTheOlderFileAndUsesUpItsName)
     EXPECT_EQ(err, "cannot save orbsnapA: Is a directory\n");
     EXPECT_EQ(readbytes("orbsnapA/keep"), "precious");
     EXPECT_EQ(readbytes("orbsnapB"), words({4, 5, 1, 1, 2, 3})) << "the next save goes on to B";
+    EXPECT_EQ(readbytes("orbsnapB.~1~"), "older") << "which this run did not write";
     // No temporary file is left behind.
-    EXPECT_EQ(listing("."), "orbsnapA\norbsnapB\n");
+    EXPECT_EQ(listing("."), "orbsnapA\norbsnapB\norbsnapB.~1~\n");
 }
 
 TEST_F(FieldFiles, ASaveKeepsThePermissionsOfTheFileItReplacesAndNothingMore)

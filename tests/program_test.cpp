@@ -178,21 +178,6 @@ TEST(Program, PacingChangesWhenStepsHappenNotWhatTheyCompute)
     EXPECT_GE(seconds, 0.18) << "at most 90000 steps a second";
 }
 
-// Runs a shell script in dir with the program's path as $0; its output.
-std::string shell(const std::string &dir, const std::string &script)
-{
-    std::string command = "cd '" + dir + "' && bash -c '" + script + "' " SWINGBY_BINARY " 2>&1";
-    FILE *p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return "popen failed";
-    char line[400] = "";
-    std::string out;
-    while (std::fgets(line, sizeof line, p) != nullptr)
-        out += line;
-    pclose(p);
-    return out;
-}
-
 TEST(Program, SignalsToEndItEndThroughTheQuit)
 {
     for (const char *signal : {"TERM", "HUP", "INT"}) {

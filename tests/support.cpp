@@ -230,3 +230,17 @@ outcome runswingby(const std::vector<std::string> &env, const std::vector<std::s
     result.err = readbytes(err);
     return result;
 }
+
+std::string shell(const std::string &dir, const std::string &script)
+{
+    std::string command = "cd '" + dir + "' && bash -c '" + script + "' " SWINGBY_BINARY " 2>&1";
+    FILE *p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return "popen failed";
+    char line[400] = "";
+    std::string out;
+    while (std::fgets(line, sizeof line, p) != nullptr)
+        out += line;
+    pclose(p);
+    return out;
+}

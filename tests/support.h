@@ -45,3 +45,7 @@ std::string listing(const std::string &dir);
 
 std::string readbytes(const std::string &path);
 void writebytes(const std::string &path, const std::string &bytes);
+
+// Runs a bash script in dir with the program's path as $0; its output and
+// its errors.
+std::string shell(const std::string &dir, const std::string &script);

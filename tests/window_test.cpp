@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "backends/windowdress.h"
@@ -16,6 +17,8 @@
 #include "display/console.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
+#include "interaction/commands.h"
+#include "interaction/fieldfile.h"
 #include "support.h"
 #include "system/status.h"
 
@@ -290,6 +293,31 @@ TEST_F(Window, TheTitleTellsTheRunAndTheLastFileCommand)
     SDL_GetWindowMinimumSize(ourwindow(), &w, &h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
+}
+
+TEST_F(Window, ASaveThatKeepsAnEarlierFileSaysSoInTheTitle)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string dir = freshdir("titlesave");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    writebytes("orbsnapA", "an earlier run's");
+    statusseed(4242);
+    statusplanets(5);
+    resetsavenames();
+    claimfieldfiles();
+    commandfor('S')();
+    commandfor('S')();
+    EXPECT_EQ(titlebecomes("swingby \u2014 5 planets \u2014 seed 4242 \u2014 saved orbsnapB"),
+              "swingby \u2014 5 planets \u2014 seed 4242 \u2014 saved orbsnapB");
+    writebytes("orbsnapC", "the user's");
+    commandfor('S')();
+    const char *kept = "swingby \u2014 5 planets \u2014 seed 4242 \u2014 saved orbsnapC (the earlier one kept as "
+                       "orbsnapC.~1~)";
+    EXPECT_EQ(titlebecomes(kept), kept);
+    EXPECT_EQ(readbytes("orbsnapA.~1~"), "an earlier run's");
+    EXPECT_EQ(readbytes("orbsnapC.~1~"), "the user's");
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST(WindowScale, MoreThanFitsIsReducedToWhatFits)

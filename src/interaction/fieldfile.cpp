@@ -135,10 +135,16 @@ static void savefield()
     int length = encodefield(bytes);
     const char *name = nextsavename();
     char why[200];
-    if (replacefile(name, bytes, length, why, sizeof why))
-        report("saved", name);
-    else
+    char kept[200];
+    if (!replacefile(name, bytes, length, why, sizeof why, kept, sizeof kept)) {
         report("save", name, why);
+    } else if (kept[0] != '\0') {
+        char said[sizeof kept + 100];
+        std::snprintf(said, sizeof said, "%s (the earlier one kept as %s)", name, kept);
+        report("saved", said);
+    } else {
+        report("saved", name);
+    }
     // Every attempt uses up its name, as a failed write of the same file
     // would on a disk that is full or write-protected.
     advancesuffix();

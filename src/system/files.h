@@ -7,18 +7,31 @@
 long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize);
 
 // Makes name a file of exactly these bytes, all or nothing: they go to a
-// new file beside it that replaces the old one only once it is complete and
-// on disk.  false, with the old file untouched and the reason in why, when
-// it cannot.  A file that the user may not write is not replaced, and a
-// symbolic link at name is replaced itself, its target left alone.
-bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize);
+// new file that replaces the old one only once it is complete and on disk.
+// false, with the old file untouched and the reason in why, when it cannot.
+// A file that the user may not write is not replaced, a symbolic link at
+// name is replaced itself (its target left alone), and a pipe or a terminal
+// at name, or behind a link, is written through, and so is standard output
+// for the name "-".  Given kept, a file at
+// name that this run did not write is first kept as a numbered backup,
+// name.~1~, name.~2~, ..., whose name kept then holds ("" where there was
+// none to keep).
+bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize,
+                 char *kept = nullptr, int keptsize = 0);
 
 // The two halves of replacefile, for a writer of its own: opentemp makes a
-// new file beside name, with the replaced file's permissions; the caller
-// writes it, syncs and closes it, then committemp renames it into place, or
-// removes it when error (an errno value) is not 0.
+// new file for name, unnamed where the file system allows, with the
+// replaced file's permissions (or opens the pipe or terminal that name is);
+// the caller writes to fd and hands it to committemp, which syncs it (where
+// durable), closes it and gives it its name, or drops it when error (an
+// errno value) is not 0.
 struct tempfile {
     int fd;
+    bool durable; // synced to the disk before it takes the name
+    bool unnamed; // made with O_TMPFILE: no name until committemp
+    bool through; // the target itself, written in place
+    char *kept;   // as replacefile's kept
+    int keptsize;
     char path[4200];
     char dir[4096];
 };

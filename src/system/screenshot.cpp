@@ -27,10 +27,15 @@ bool writescreenshot(const char *path, char *why, int whysize, bool durable)
     tempfile t;
     if (!opentemp(path, t, why, whysize))
         return false;
-    FILE *file = fdopen(t.fd, "wb");
+    t.durable = durable;
+    // A descriptor of its own for the stream, so that t.fd stays open for
+    // committemp, which gives an unnamed file its name through it.
+    int own = dup(t.fd);
+    FILE *file = own < 0 ? nullptr : fdopen(own, "wb");
     if (file == nullptr) {
         int error = errno;
-        close(t.fd);
+        if (own >= 0)
+            close(own);
         return committemp(t, path, error, why, whysize);
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietfailure, quietwarning);
@@ -63,7 +68,7 @@ bool writescreenshot(const char *path, char *why, int whysize, bool durable)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     int error = 0;
-    if (std::fflush(file) != 0 || (durable && fsync(fileno(file)) != 0))
+    if (std::fflush(file) != 0)
         error = errno == 0 ? EIO : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
