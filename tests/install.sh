@@ -111,6 +111,13 @@ for word in SYNOPSIS SWINGBY_VIDEO SWINGBY_STEPS_PER_KEY SWINGBY_SCREENSHOT SWIN
     grep -qF -- "$word" <<<"$rendered" || fail "the man page does not mention $word"
 done
 
+# The README's video recipe and the man page's are one line.
+readmeffmpeg=$(grep '^ffmpeg ' "$source/README.md")
+manffmpeg=$(sed -n 's/^ *\(ffmpeg .*\)$/\1/p' <<<"$rendered")
+[ -n "$readmeffmpeg" ] && [ "$readmeffmpeg" = "$manffmpeg" ] ||
+    fail "the ffmpeg lines differ: README '$readmeffmpeg', man page '$manffmpeg'"
+grep -q -- '-pix_fmt yuv420p' <<<"$readmeffmpeg" || fail "the ffmpeg line makes a video not every player plays"
+
 # One release date: the changelog's, the metainfo's and the man page's.
 released=$(date -u -d "$(dpkg-parsechangelog -l "$source/debian/changelog" -S Date)" +%F)
 grep -q "<release version=\"[^\"]*\" date=\"$released\"" "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" ||

@@ -135,15 +135,17 @@ TEST(Program, StatsLine)
     outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=12345", "SWINGBY_STATS=1"}), {}, "66", ".");
     EXPECT_EQ(r.status, 0);
     // Three keys (two and the end of input), each after 12345 steps.
-    long steps = -1, rate = -1, frames = -1, seed = -1;
+    long steps = -1, rate = -1, windowframes = -1, pictures = -1, seed = -1;
     double seconds = -1;
     char end = 0;
-    int n = std::sscanf(r.err.c_str(), "steps=%ld seconds=%lf steps_per_second=%ld frames=%ld seed=%ld%c", &steps,
-                        &seconds, &rate, &frames, &seed, &end);
-    EXPECT_EQ(n, 6) << r.err;
+    int n = std::sscanf(r.err.c_str(),
+                        "steps=%ld seconds=%lf steps_per_second=%ld windowframes=%ld pictures=%ld seed=%ld%c",
+                        &steps, &seconds, &rate, &windowframes, &pictures, &seed, &end);
+    EXPECT_EQ(n, 7) << r.err;
     EXPECT_EQ(steps, 37035);
     EXPECT_GE(seconds, 0);
-    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(windowframes, 0) << "no window";
+    EXPECT_EQ(pictures, 0) << "no time-lapse";
     EXPECT_EQ(seed, 1234) << "the seed in use, so the run can be repeated";
     EXPECT_EQ(end, '\n');
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";

@@ -29,8 +29,10 @@ static void reportstats()
     unsigned runseed = 0;
     if (statusseedgiven(&runseed))
         std::snprintf(seed, sizeof seed, " seed=%u", runseed);
-    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f frames=%ld%s\n", nopolls, seconds, rate,
-                 active->frames(), seed);
+    // windowframes: pictures shown on the screen; pictures: time-lapse
+    // frames written.
+    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f windowframes=%ld pictures=%ld%s\n", nopolls,
+                 seconds, rate, active->frames(), frameswritten(), seed);
 }
 
 void endsession()

@@ -1,6 +1,10 @@
 #include "timelapse.h"
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "../display/backend.h"
 #include "screenshot.h"
@@ -10,6 +14,30 @@ static const char *framedir;
 static long every;
 static long written;
 
+// The first frame file (frame and six digits, .png) that dir holds, in
+// name; false when it holds none or cannot be read.
+static bool heldframe(const char *dir, char *name, int namesize)
+{
+    DIR *d = opendir(dir);
+    if (d == nullptr)
+        return false;
+    bool found = false;
+    while (dirent *e = readdir(d)) {
+        const char *n = e->d_name;
+        if (std::strlen(n) != 15 || std::strncmp(n, "frame", 5) != 0 || std::strcmp(n + 11, ".png") != 0)
+            continue;
+        bool digits = true;
+        for (int i = 5; i < 11; i++)
+            digits = digits && std::isdigit(static_cast<unsigned char>(n[i]));
+        if (digits && (!found || std::strcmp(n, name) < 0)) {
+            std::snprintf(name, namesize, "%s", n);
+            found = true;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
 void starttimelapse()
 {
     framedir = settingtext("SWINGBY_FRAMES");
@@ -17,6 +45,19 @@ void starttimelapse()
                 ? 0
                 : static_cast<long>(settingnumber("SWINGBY_FRAME_STEPS", 20000, 1, 1000000000000LL));
     written = 0;
+    // Frames of this run among those of another would make one video of
+    // both without a word, so a directory that holds frames gets none.
+    char held[16];
+    if (every != 0 && heldframe(framedir, held, sizeof held)) {
+        std::fprintf(stderr, "swingby: %s already holds the frames of another run (%s); no frames are written\n",
+                     framedir, held);
+        every = 0;
+    }
+}
+
+long frameswritten()
+{
+    return written;
 }
 
 long framesteps()

@@ -1,10 +1,15 @@
 // Time-lapse pictures: with SWINGBY_FRAMES=dir, the screen is written as
 // dir/frame000001.png, frame000002.png, ... after every SWINGBY_FRAME_STEPS
-// steps (20000 unless set), each one whole or not at all.
+// steps (20000 unless set), each one whole or not at all.  A directory
+// that already holds frame files gets none, so no two runs ever mix.
 #pragma once
 
-// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS, once the display is up.
+// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS, once the display is up;
+// refuses, with one line, a directory that holds frames already.
 void starttimelapse();
+
+// The frames written so far.
+long frameswritten();
 
 // Steps between two frames; 0 when no time-lapse is being made.
 long framesteps();
