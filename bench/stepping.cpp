@@ -13,6 +13,7 @@
 
 #include "display/backend.h"
 #include "display/graphics.h"
+#include "display/keyboard.h"
 #include "interaction/runloop.h"
 #include "sim/field.h"
 #include "sim/probe.h"
@@ -72,14 +73,31 @@ void packedstepalone(benchmark::State &state)
     stepalone(state, 1);
 }
 
-// The run loop for two seconds of wall time, ended as SIGTERM would end it.
+// Steps a second of the run loop for the given time, ended as SIGTERM
+// would end it, and its frames.
+double runloopfor(double seconds, double *frames = nullptr)
+{
+    std::thread timer([seconds] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        quitrequested.store(1);
+    });
+    auto begin = std::chrono::steady_clock::now();
+    runloop();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    timer.join();
+    if (frames != nullptr)
+        *frames = static_cast<double>(active->frames()) / took;
+    return static_cast<double>(stepcount()) / took;
+}
+
+// The run loop for two seconds of wall time.
 void runloopwith(benchmark::State &state, const char *video, int packed)
 {
     int planets = static_cast<int>(state.range(0));
     setenv("SWINGBY_STEPS_PER_KEY", "1000000000000", 1);
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-    double steps = 0, seconds = 0, frames = 0;
+    double rate = 0, frames = 0;
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
         startdisplay(video);
         if (active == nullptr) {
@@ -88,23 +106,36 @@ void runloopwith(benchmark::State &state, const char *video, int packed)
         }
         makerun(planets);
         choosestep(packed != 0);
-        std::thread timer([] {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            quitrequested.store(1);
-            keyattention.store(1);
-        });
-        auto begin = std::chrono::steady_clock::now();
-        runloop(0);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        timer.join();
-        steps += static_cast<double>(nopolls);
-        frames += static_cast<double>(active->frames());
+        rate = runloopfor(2, &frames);
         closegraph();
     }
-    state.counters["steps_per_second"] = steps / seconds;
-    state.counters["frames_per_second"] = frames / seconds;
+    state.counters["steps_per_second"] = rate;
+    state.counters["frames_per_second"] = frames;
     if (steprate[packed][planets] > 0)
-        state.counters["ratio_to_step_alone"] = steps / seconds / steprate[packed][planets];
+        state.counters["ratio_to_step_alone"] = rate / steprate[packed][planets];
+}
+
+// Paced at 10^12 steps a second, far above the machine's rate, against
+// unpaced, in turn: the pace reads the clock once a batch, so it costs
+// nothing that shows.
+void pacedabovethemachine(benchmark::State &state)
+{
+    int planets = static_cast<int>(state.range(0));
+    setenv("SWINGBY_STEPS_PER_KEY", "1000000000000", 1);
+    double paced = 0, unpaced = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
+        for (int turn = 0; turn < 6; turn++) {
+            startdisplay("headless");
+            makerun(planets);
+            choosestep(true);
+            setpace(turn % 2 == 0 ? 0 : 1e12, false);
+            (turn % 2 == 0 ? unpaced : paced) += runloopfor(0.5);
+            closegraph();
+        }
+        setpace(0, false);
+    }
+    state.counters["steps_per_second_paced"] = paced / 3;
+    state.counters["ratio_to_unpaced"] = paced / unpaced;
 }
 
 void runloopheadless(benchmark::State &state)
@@ -138,6 +169,7 @@ BENCHMARK(plainstep)->Apply(stepcounts);
 BENCHMARK(packedstepalone)->Apply(stepcounts);
 BENCHMARK(runloopheadless)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopheadlesspacked)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(pacedabovethemachine)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopwindow)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopwindowpacked)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 

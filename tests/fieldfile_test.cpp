@@ -75,7 +75,7 @@ struct FieldFiles : testing::Test {
         std::fflush(stdout);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        runloop(0);
+        runloop();
         std::string err = testing::internal::GetCapturedStderr();
         said = testing::internal::GetCapturedStdout();
         stopdisplay();

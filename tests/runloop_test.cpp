@@ -20,7 +20,7 @@ void run(const std::string &keys, long stepsperkey)
     startheadless(keys, stepsperkey);
     claimsteering();
     claimfieldfiles();
-    runloop(0);
+    runloop();
     stopdisplay();
 }
 

@@ -12,27 +12,21 @@
 #include "../display/console.h"
 #include "../system/settings.h"
 
-static long stepsperkey;
+static long long stepsperkey;
 
 static bool headlessstart()
 {
-    stepsperkey = static_cast<long>(settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL));
-    quietpolls = stepsperkey;
+    stepsperkey = settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL);
+    stepsuntilkey = stepsperkey;
     return true;
 }
 
 static void headlessstop() {}
 
+// The next key is waiting once the steps before it are taken.
 static int headlesskeywaiting()
 {
-    if (quitrequested.load() != 0)
-        return 1;
-    // Only a signal sends kbhit here before the count is used up.
-    if (quietpolls > 0) {
-        --quietpolls;
-        return 0;
-    }
-    return 1;
+    return quitrequested.load() != 0 || stepsuntilkey <= 0;
 }
 
 // Reads one byte of input; -1 at its end, or when a signal asks to quit
@@ -55,7 +49,7 @@ static int inputbyte()
 
 static int headlessreadkey()
 {
-    quietpolls = stepsperkey;
+    stepsuntilkey = stepsperkey;
     int c = inputbyte();
     return c < 0 ? 0 : c;
 }

@@ -1,6 +1,6 @@
 // The browser display: the screen is put into the page's canvas, keys come
 // from the page's keyboard events, and the program's one loop gives the
-// browser its turn from inside kbhit about every 33 ms (Asyncify unwinds
+// browser its turn from inside kbhit about every 16 ms (Asyncify unwinds
 // and rewinds the stack around each turn).
 //
 // With SWINGBY_KEYS set, the keys are that text instead, each arriving after
@@ -10,20 +10,18 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <atomic>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "../display/backend.h"
 #include "../display/console.h"
+#include "../display/keyboard.h"
 #include "../display/keyring.h"
 #include "../display/textscreen.h"
 #include "../system/settings.h"
 
 namespace {
 
-constexpr long pollsperclock = 8192; // steps between looks at the clock
 // The browser's turn about every frame of a 60 Hz display, so the canvas
 // can change at the display's pace.
 constexpr double turnmilliseconds = 16;
@@ -35,9 +33,7 @@ double lastturn;
 keyring keys;
 
 const char *script; // scripted keys, or null
-long stepsperkey;
-long keycountdown; // steps before the next scripted key is waiting
-long granted;      // polls handed to kbhit's counter by the last slow call
+long long stepsperkey;
 
 EM_JS(void, webshow, (const uint32_t *rgba, int width, int height),
       { Module.swingbyShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
@@ -70,7 +66,7 @@ void present()
 
 // A turn with no delay is woken by a message, as emscripten_sleep is woken
 // by a timer: browsers hold chained zero-delay timers back to 4 ms each,
-// which would cost a tenth of the stepping time at a turn every 33 ms.
+// which would cost a good part of the stepping time at a turn every 16 ms.
 EM_JS(void, webnextturn, (), {
     Asyncify.handleSleep(function(wakeUp) {
         const channel = new MessageChannel();
@@ -96,7 +92,6 @@ void browserturn(int milliseconds)
 void pushkey(int code)
 {
     keyringpush(keys, code);
-    keyattention.store(1);
 }
 
 void pushextended(int scancode)
@@ -191,10 +186,8 @@ bool webstart()
     keyringclear(keys);
     framecount = 0;
     script = settingtext("SWINGBY_KEYS");
-    stepsperkey = static_cast<long>(settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL));
-    keycountdown = stepsperkey;
-    granted = 0;
-    quietpolls = 0;
+    stepsperkey = settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL);
+    stepsuntilkey = script != nullptr ? stepsperkey : keysanytime;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onkey);
     lastturn = emscripten_get_now();
     present();
@@ -207,81 +200,17 @@ void webstop()
     present();
 }
 
-// The page's speed control: at most rate steps a second (0: as fast as it
-// goes), or none while paused; the same as SWINGBY_SPEED does natively, and
-// the reference restarts after every key as there.
-// Set by webpace between turns, from the page; atomic so that no read of
-// them is kept across a turn.
-struct pacing {
-    std::atomic<double> rate;
-    std::atomic<bool> paused;
-    double since;
-    double steps;
-} pace;
-
-void pacefrom(double now)
-{
-    pace.since = now;
-    pace.steps = 0;
-}
-
-double pacedue()
-{
-    return (emscripten_get_now() - pace.since) / 1000 * pace.rate;
-}
-
+// The browser gets its turn every 16 ms of stepping; scripted keys come
+// after SWINGBY_STEPS_PER_KEY steps each, the page's as they are pressed.
 int webkeywaiting()
 {
-    long used = granted - quietpolls; // the noes kbhit gave on its own
-    granted = 0;
-    quietpolls = 0;
-    keyattention.store(0);
     if (emscripten_get_now() - lastturn >= turnmilliseconds)
         browserturn(0);
-    if (quitrequested.load() != 0) {
-        keyattention.store(1);
+    if (quitrequested.load() != 0)
         return 1;
-    }
-    if (script != nullptr) {
-        keycountdown -= used;
-        if (keycountdown <= 0)
-            return 1;
-        keycountdown--; // this call says no too
-        granted = keycountdown < pollsperclock ? keycountdown : pollsperclock;
-    } else {
-        pace.steps += used;
-        // Paused, the program takes no step; keys wait in the queue.
-        if (pace.paused) {
-            while (pace.paused && quitrequested.load() == 0)
-                browserturn(16);
-            pacefrom(emscripten_get_now());
-        }
-        if (keys.count > 0 || quitrequested.load() != 0) {
-            keyattention.store(1); // until the queue is empty
-            pacefrom(emscripten_get_now());
-            return 1;
-        }
-        granted = pollsperclock;
-        if (pace.rate > 0) {
-            // No step ahead of the rate by more than a millisecond's worth.
-            double ahead = 0;
-            // The page may change the pace during a wait.
-            while (pace.rate > 0 && (ahead = pace.steps + 1 - pacedue()) > pace.rate / 1000 && !pace.paused &&
-                   keys.count == 0 && quitrequested.load() == 0) {
-                double wait = ahead / pace.rate * 1000;
-                browserturn(wait > 16 ? 16 : wait < 1 ? 1 : static_cast<int>(wait));
-            }
-            if (pace.paused || keys.count > 0 || quitrequested.load() != 0) {
-                keyattention.store(1);
-                return webkeywaiting();
-            }
-            double allowed = pace.rate > 0 ? pacedue() + pace.rate / 1000 - pace.steps : pollsperclock;
-            granted = allowed < 1 ? 0 : allowed > pollsperclock ? pollsperclock : static_cast<long>(allowed);
-        }
-        pace.steps++; // this call says no too
-    }
-    quietpolls = granted;
-    return 0;
+    if (script != nullptr)
+        return stepsuntilkey <= 0;
+    return keys.count > 0;
 }
 
 int scriptkey()
@@ -307,9 +236,8 @@ int nextkey()
 int webreadkey()
 {
     int code = nextkey();
-    keycountdown = stepsperkey;
-    granted = 0;
-    quietpolls = 0;
+    if (script != nullptr)
+        stepsuntilkey = stepsperkey;
     return code < 0 ? 0 : code;
 }
 
@@ -357,8 +285,5 @@ const backend webbackend = {
 // The page's speed control and pause.
 extern "C" EMSCRIPTEN_KEEPALIVE void webpace(double rate, int paused)
 {
-    pace.rate = rate > 0 ? rate : 0;
-    pace.paused = paused != 0;
-    pacefrom(emscripten_get_now());
-    keyattention.store(1); // in force from the next step on
+    setpace(rate, paused != 0);
 }

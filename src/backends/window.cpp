@@ -4,13 +4,12 @@
 // events about every millisecond, turns key presses into PC console codes
 // and presents a copy of the screen about every 16 ms.  The program's own
 // thread never calls SDL; it hands over a copy of the screen when the
-// presenter asks for one (through keyattention, so the per-step kbhit
-// stays a counter and one relaxed load) and takes keys from a queue.
+// presenter asks for one (kbhit looks before each batch of steps) and takes
+// keys from a queue.
 
 #include <SDL.h>
 
 #include <chrono>
-#include <climits>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
@@ -70,7 +69,6 @@ bool handlebatch(const SDL_Event *events, int n)
         std::lock_guard<std::mutex> hold(lock);
         snapshotfresh = false;
     }
-    keyattention.store(1);
     changed.notify_all();
     return true;
 }
@@ -124,7 +122,6 @@ void presenterloop()
         if (now - lastrequest >= framegap) {
             lastrequest = now - lastrequest >= 2 * framegap ? now : lastrequest + framegap;
             framewanted.store(1);
-            keyattention.store(1);
         }
         bool fresh;
         {
@@ -158,7 +155,7 @@ bool windowstart()
     stopping.store(0);
     framecount.store(0);
     framewanted.store(0);
-    quietpolls = LONG_MAX;
+    stepsuntilkey = keysanytime;
     presenter = std::thread(presenterloop);
     std::unique_lock<std::mutex> hold(lock);
     changed.wait(hold, [] { return startstate != 0; });
@@ -180,14 +177,10 @@ void windowstop()
 int windowkeywaiting()
 {
     if (quitrequested.load() != 0)
-        return 1; // and keyattention stays set, so every later kbhit says so
-    keyattention.store(0);
-    quietpolls = LONG_MAX;
-    std::lock_guard<std::mutex> hold(lock);
-    if (keys.count > 0) {
-        keyattention.store(1); // until the queue is empty, kbhit must look here
         return 1;
-    }
+    std::lock_guard<std::mutex> hold(lock);
+    if (keys.count > 0)
+        return 1;
     // The copy is made under the same lock as the look at the queue, so no
     // key can come in between: every copy shows all keys handed over.
     if (framewanted.exchange(0) != 0) {

@@ -9,23 +9,35 @@
 // The screen in memory, row by row; only the program's thread touches it.
 extern uint8_t screen[screenheight][screenwidth];
 
-// Set from any thread or a signal handler when kbhit must ask the backend
-// instead of answering no on its own: a key came in, a frame is wanted, or
-// the program is to end.
-extern std::atomic<int> keyattention;
+// Set from any thread or a signal handler when the program is to end.
 extern std::atomic<int> quitrequested;
 
-// How many more times kbhit may answer no without asking the backend.  The
-// headless backend counts steps with it; the window backend keeps it large.
-extern long quietpolls;
+// How kbhit meets a backend.  The run loop takes its steps in batches, and
+// before each batch kbhit asks the backend's keywaiting whether a key is
+// waiting; a batch is at most 8192 steps, so a key, a frame the window asks
+// for, the page's turn or a signal waits no longer than that.
+//
+// stepsuntilkey counts the steps that may be taken before the next key can
+// be waiting; every step taken counts it down by one, and no batch takes
+// more.  The headless display sets it to SWINGBY_STEPS_PER_KEY whenever a
+// key is read and says a key is waiting once it reaches 0, so each key is
+// read after exactly that many steps (as the page does with scripted keys).
+// A display whose keys come from a person leaves it at keysanytime and
+// answers from its queue.  The pace is kbhit's own: where a batch would run
+// ahead of it, kbhit waits with the backend's waitkey and then asks again.
+extern long long stepsuntilkey;
+constexpr long long keysanytime = 1LL << 62;
+
+// The step count and the budget from 0 again, as the display starts.
+void startkeyboard();
 
 struct backend {
     const char *name;
     bool (*start)(); // false: the display did not start
     void (*stop)();
-    int (*keywaiting)(); // kbhit once quietpolls or keyattention say so
-    int (*readkey)();    // getch
-    void (*waitkey)(long microseconds);
+    int (*keywaiting)();                // before each batch of steps: non-zero for a key or the end
+    int (*readkey)();                   // getch
+    void (*waitkey)(long microseconds); // returns early for a key or the end
     // Console text.  A backend that draws its console on the screen leaves
     // write, readline and error null and gives show (the screen put before
     // the user) and linekey (the next key of a typed line, -1 once input
@@ -55,10 +67,6 @@ const backend *choosebackend();
 
 // The backend in use, null while the display is not up.
 extern const backend *active;
-
-// How often kbhit has answered no since the display started: the number of
-// steps taken, since every such answer is followed by one.
-extern long nopolls;
 
 // The 16 EGA colours as 0xRRGGBB.
 extern const uint32_t egapalette[16];

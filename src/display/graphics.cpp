@@ -42,8 +42,7 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
     textcursorhome();
     drawcolour = 15;
     quitrequested.store(0);
-    keyattention.store(0);
-    nopolls = 0;
+    startkeyboard();
     if (!b->start())
         return;
     active = b;

@@ -1,4 +1,4 @@
-// The keyboard, as a PC console delivers it.
+// The keyboard, as a PC console delivers it, and the pace of the steps.
 //
 // getch yields character codes 0..255; a key without a character (cursor,
 // function and editing keys, the keypad with Num Lock off) yields 0 first
@@ -7,12 +7,31 @@
 // code 0 too, which no command claims.
 #pragma once
 
-// Non-zero when a key is waiting; never waits and takes nothing.  Cheap
-// enough to call once per integration step.
+// How many steps may be taken now, one after another, before the keyboard
+// is asked again: 0 when a key is waiting, otherwise at least 1.  Where the
+// steps would run ahead of the pace it first waits, and a key that comes in
+// ends the wait.  The run loop takes up to that many and hands the number
+// it took to stepstaken; a key is read after exactly the step at which the
+// display says it is waiting, so batches change no run.
+long long stepsallowed();
+void stepstaken(long long steps);
+
+// Non-zero when a key is waiting: stepsallowed for one step at a time.
 int kbhit();
 
-// Takes one key; waits for one if none is waiting.
+// Takes one key; waits for one if none is waiting.  The pace's reference
+// restarts before the next step, so time spent in the key's command (at a
+// prompt, say) buys no burst of steps after it.
 int getch();
+
+// The steps taken since the display started.
+long long stepcount();
+
+// At most rate steps a second (0: as fast as the machine goes), none while
+// paused, with no step ahead of the rate by more than a millisecond's
+// worth; in force from the next step on, with the reference restarted.
+// Pacing changes when steps happen, never what they compute.
+void setpace(double rate, bool paused);
 
 // Sleeps for up to the given number of microseconds, returning as soon as a
 // key or a request to end the program comes in.

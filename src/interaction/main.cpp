@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "../display/graphics.h"
+#include "../display/keyboard.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
@@ -49,7 +50,10 @@ int main(int argc, char **argv)
 
     claimsteering();
     claimfieldfiles();
-    runloop(settingnumber("SWINGBY_SPEED", 0, 0, 1000000000000LL));
+    // Unset, the pace stays as it is: the page sets its own before the start.
+    if (settingtext("SWINGBY_SPEED") != nullptr)
+        setpace(static_cast<double>(settingnumber("SWINGBY_SPEED", 0, 0, 1000000000000LL)), false);
+    runloop();
 
     endsession();
     closegraph();

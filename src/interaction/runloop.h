@@ -2,6 +2,4 @@
 // waiting, perform the key's command; a key no command claims ends it.
 #pragma once
 
-// Steps at most stepspersecond times a second; 0 steps as fast as the
-// machine goes.  Pacing changes when steps happen, never what they compute.
-void runloop(long long stepspersecond);
+void runloop();

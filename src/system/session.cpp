@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../display/backend.h"
+#include "../display/keyboard.h"
 #include "screenshot.h"
 #include "settings.h"
 #include "status.h"
@@ -24,14 +25,15 @@ static void reportstats()
     if (want == nullptr || std::strcmp(want, "1") != 0)
         return;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - starttime).count();
-    double rate = seconds > 0 ? nopolls / seconds : 0;
+    long long steps = stepcount();
+    double rate = seconds > 0 ? static_cast<double>(steps) / seconds : 0;
     char seed[24] = "";
     unsigned runseed = 0;
     if (statusseedgiven(&runseed))
         std::snprintf(seed, sizeof seed, " seed=%u", runseed);
     // windowframes: pictures shown on the screen; pictures: time-lapse
     // frames written.
-    std::fprintf(stderr, "steps=%ld seconds=%.3f steps_per_second=%.0f windowframes=%ld pictures=%ld%s\n", nopolls,
+    std::fprintf(stderr, "steps=%lld seconds=%.3f steps_per_second=%.0f windowframes=%ld pictures=%ld%s\n", steps,
                  seconds, rate, active->frames(), frameswritten(), seed);
 }
 

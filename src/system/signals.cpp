@@ -13,7 +13,6 @@
 static void onquitsignal(int)
 {
     quitrequested.store(1);
-    keyattention.store(1);
 }
 
 static void sethandler(void (*handler)(int))

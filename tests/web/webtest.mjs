@@ -145,6 +145,26 @@ try {
   const status = await ended(page, 10);
   check('"q" ends it with status 0', status === '0', status);
   check('the page says so', (await page.textContent('#status')).includes('exit status 0'));
+
+  // At 1,000 steps a second, two seconds at the load prompt buy no burst
+  // after it.  Seed 2 starts the probe at (18, 335) in an empty field; "6"
+  // moves it a quarter of a pixel a step, the prompt clears the screen, and
+  // the trail in its row then counts the steps after the prompt: about 60
+  // in 250 ms, where two seconds' worth at once would be 500 pixels.
+  {
+    const paced = await context.newPage();
+    await paced.goto(base + '?planets=-1&seed=2&speed=1000');
+    await paced.waitForFunction(() => document.getElementById('status').textContent === 'running');
+    await paced.keyboard.press('6');
+    await paced.waitForTimeout(100);
+    await paced.keyboard.press('l');
+    await paced.waitForTimeout(2000);
+    await paced.keyboard.press('Enter');
+    await paced.waitForTimeout(250);
+    const trail = lit(await canvaspixels(paced)).filter((i) => row(i) === 335).length;
+    check('a prompt held for two seconds buys no burst of steps after it', trail > 10 && trail < 150, trail);
+    await paced.close();
+  }
 } finally {
   await browser.close();
   server.close();
