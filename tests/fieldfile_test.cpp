@@ -210,6 +210,10 @@ TEST_F(FieldFiles, BadLoadsChangeNothing)
          "b\xc2\x9b"
          "c\xc3\xa9\n",
          "cannot open a\\x9bb\\xc2\\x9bc\xc3\xa9: No such file or directory\n"},
+        // Nor do the controls that turn text around ("exe.txt" shown as
+        // "txt.exe").
+        {"\xe2\x80\xaetxt.exe\xe2\x81\xa9\n",
+         "cannot open \\xe2\\x80\\xaetxt.exe\\xe2\\x81\\xa9: No such file or directory\n"},
         {"\n", ""},
         {"", ""}, // the input ends at the prompt
     };

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,10 +156,52 @@ TEST(Program, StatsLine)
 
 TEST(Program, BadSettingsAreNamedAndReplacedByTheirDefaults)
 {
-    outcome r = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=lots", "SWINGBY_SEED=x"}), {}, "", ".");
+    // Each line shows the value with its control characters escaped, so a
+    // setting cannot retitle the terminal or turn its text around.
+    struct {
+        std::string setting;
+        std::string line;
+    } cases[] = {
+        {"SWINGBY_STEPS_PER_KEY=lots",
+         "swingby: SWINGBY_STEPS_PER_KEY=lots is not a whole number from 0 to 1000000000000; using 100000\n"},
+        {"SWINGBY_SEED=x\033]0;pwned\007",
+         "swingby: SWINGBY_SEED=x\\x1b]0;pwned\\x07 is not a whole number from -9223372036854775808 to "
+         "9223372036854775807; using "},
+        {"SWINGBY_SPEED=-1\r", "swingby: SWINGBY_SPEED=-1\\x0d is not a whole number from 0 to 1000000000000; "
+                               "using 0\n"},
+        {"SWINGBY_STEP=\xe2\x80\xaeralacs",
+         "swingby: SWINGBY_STEP=\\xe2\\x80\\xaeralacs is none of auto or scalar; using auto\n"},
+        {"SWINGBY_STATS=yes", "swingby: SWINGBY_STATS=yes is none of 0 or 1; using 0\n"},
+        {"SWINGBY_FRAME_STEPS=\xe2\x81\xa6\x9b", ""}, // only read with SWINGBY_FRAMES
+        {"SWINGBY_VIDEO=\033[2Jheadless",
+         "swingby: SWINGBY_VIDEO=\\x1b[2Jheadless is no display; use window or headless\n"},
+    };
+    for (const auto &c : cases) {
+        outcome r = runswingby(with(headless, {c.setting}), {}, "", ".");
+        EXPECT_EQ(r.err.substr(0, c.line.size()), c.line) << c.setting;
+        if (c.setting.rfind("SWINGBY_SEED", 0) != 0) {
+            EXPECT_EQ(r.err, c.line) << c.setting;
+        }
+    }
+    std::string dir = freshdir("frames");
+    mkdir((dir + "/frames").c_str(), 0755);
+    outcome r =
+        runswingby(with(headless, {"SWINGBY_FRAMES=frames", "SWINGBY_FRAME_STEPS=\xe2\x81\xa6\x9b"}), {}, "", dir);
+    EXPECT_EQ(r.err, "swingby: SWINGBY_FRAME_STEPS=\\xe2\\x81\\xa6\\x9b is not a whole number from 1 to "
+                     "1000000000000; using 20000\n");
+}
+
+TEST(Program, PathsThatCannotBeWrittenAreShownEscaped)
+{
+    std::string dir = freshdir("unwritable");
+    auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=10", "SWINGBY_SCREENSHOT=no/\033]0;x\007\xe2\x80\x8f.png",
+                               "SWINGBY_FRAMES=no\xc2\x9b", "SWINGBY_FRAME_STEPS=5"});
+    outcome r = runswingby(env, {}, "", dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("SWINGBY_STEPS_PER_KEY=lots"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("SWINGBY_SEED=x"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "swingby: cannot write the frame no\\xc2\\x9b/frame000001.png: No such file or directory; no "
+                     "more frames\n"
+                     "swingby: cannot write the screenshot no/\\x1b]0;x\\x07\\xe2\\x80\\x8f.png: No such file "
+                     "or directory\n");
 }
 
 TEST(Program, PacingChangesWhenStepsHappenNotWhatTheyCompute)

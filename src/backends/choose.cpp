@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "../display/backend.h"
+#include "../display/console.h"
 #include "../system/settings.h"
 
 // Not settingchoice: a display that is not there is not replaced by the
@@ -14,7 +15,9 @@ const backend *choosebackend()
     for (int i = 0; i < backendcount; i++)
         if (std::strcmp(backends[i]->name, want) == 0)
             return backends[i];
-    std::fprintf(stderr, "swingby: SWINGBY_VIDEO=%s is no display; use", want);
+    char shown[1000];
+    printable(want, shown, sizeof shown);
+    std::fprintf(stderr, "swingby: SWINGBY_VIDEO=%s is no display; use", shown);
     for (int i = 0; i < backendcount; i++)
         std::fprintf(stderr, "%s %s", i == 0 ? "" : i + 1 == backendcount ? " or" : ",", backends[i]->name);
     std::fprintf(stderr, "\n");

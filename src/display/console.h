@@ -22,5 +22,7 @@ int conreadline(char *buf, int size);
 void conerror(const char *text);
 
 // text as a line a terminal may show safely: control characters (C1 ones
-// too) and bytes that are no UTF-8 become \xNN; cut to fit outsize.
+// too), the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069) and bytes that are no UTF-8 become \xNN, byte by byte;
+// cut to fit outsize.
 void printable(const char *text, char *out, int outsize);

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "../display/backend.h"
+#include "../display/console.h"
 #include "../display/keyboard.h"
 #include "screenshot.h"
 #include "settings.h"
@@ -12,17 +12,19 @@
 #include "timelapse.h"
 
 static std::chrono::steady_clock::time_point starttime;
+static bool statswanted;
 
 void startsession()
 {
     starttimelapse();
+    static const char *const stats[] = {"0", "1"};
+    statswanted = settingchoice("SWINGBY_STATS", stats, 2, 0) == 1;
     starttime = std::chrono::steady_clock::now();
 }
 
 static void reportstats()
 {
-    const char *want = settingtext("SWINGBY_STATS");
-    if (want == nullptr || std::strcmp(want, "1") != 0)
+    if (!statswanted)
         return;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - starttime).count();
     long long steps = stepcount();
@@ -43,8 +45,11 @@ void endsession()
         return;
     if (const char *path = settingtext("SWINGBY_SCREENSHOT")) {
         char why[200];
-        if (!writescreenshot(path, why, sizeof why))
-            std::fprintf(stderr, "swingby: cannot write the screenshot %s: %s\n", path, why);
+        if (!writescreenshot(path, why, sizeof why)) {
+            char shown[1000];
+            printable(path, shown, sizeof shown);
+            std::fprintf(stderr, "swingby: cannot write the screenshot %s: %s\n", shown, why);
+        }
     }
     reportstats();
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../display/console.h"
+
 long long settingnumber(const char *name, long long fallback, long long lo, long long hi,
                         const char *fallbackwords)
 {
@@ -18,7 +20,9 @@ long long settingnumber(const char *name, long long fallback, long long lo, long
         char words[64];
         if (fallbackwords == nullptr)
             std::snprintf(words, sizeof words, "%lld", fallback);
-        std::fprintf(stderr, "swingby: %s=%s is not a whole number from %lld to %lld; using %s\n", name, text, lo,
+        char shown[1000];
+        printable(text, shown, sizeof shown);
+        std::fprintf(stderr, "swingby: %s=%s is not a whole number from %lld to %lld; using %s\n", name, shown, lo,
                      hi, fallbackwords == nullptr ? words : fallbackwords);
         return fallback;
     }
@@ -33,7 +37,9 @@ int settingchoice(const char *name, const char *const *choices, int count, int f
     for (int i = 0; i < count; i++)
         if (std::strcmp(text, choices[i]) == 0)
             return i;
-    std::fprintf(stderr, "swingby: %s=%s is none of", name, text);
+    char shown[1000];
+    printable(text, shown, sizeof shown);
+    std::fprintf(stderr, "swingby: %s=%s is none of", name, shown);
     for (int i = 0; i < count; i++)
         std::fprintf(stderr, "%s %s", i == 0 ? "" : i + 1 == count ? " or" : ",", choices[i]);
     std::fprintf(stderr, "; using %s\n", choices[fallback]);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../display/backend.h"
+#include "../display/console.h"
 #include "screenshot.h"
 #include "settings.h"
 
@@ -75,7 +76,9 @@ void writeframe()
     // Not synced one by one: a frame is still whole or absent, and a
     // time-lapse of hundreds need not wait for the disk each time.
     if (!writescreenshot(path, why, sizeof why, false)) {
-        std::fprintf(stderr, "swingby: cannot write the frame %s: %s; no more frames\n", path, why);
+        char shown[1000];
+        printable(path, shown, sizeof shown);
+        std::fprintf(stderr, "swingby: cannot write the frame %s: %s; no more frames\n", shown, why);
         every = 0;
         return;
     }
