@@ -50,8 +50,10 @@ void starttimelapse()
     // both without a word, so a directory that holds frames gets none.
     char held[16];
     if (every != 0 && heldframe(framedir, held, sizeof held)) {
+        char shown[1000];
+        printable(framedir, shown, sizeof shown);
         std::fprintf(stderr, "swingby: %s already holds the frames of another run (%s); no frames are written\n",
-                     framedir, held);
+                     shown, held);
         every = 0;
     }
 }
