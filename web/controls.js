@@ -4,19 +4,28 @@
 
 // Starts the buttons and the load field; returns attach(run), which points
 // them at a run of the program (Emscripten's module object).
-export function startcontrols(canvas) {
+export function startcontrols(canvas, status) {
   let program = null;
 
   function send(code) {
     if (program !== null && typeof program._webpadkey === 'function') program._webpadkey(code);
   }
 
-  // Characters as the keyboard gives them: Latin-1 codes, the rest left out.
+  // Characters as the keyboard gives them, Latin-1 codes (the program
+  // names the file in UTF-8).
   function type(text) {
+    for (const ch of text) send(ch.codePointAt(0));
+  }
+  // Why text cannot be typed at the program's prompt, or null.
+  function untypable(text) {
     for (const ch of text) {
       const code = ch.codePointAt(0);
-      if (code >= 32 && code <= 255 && code !== 127) send(code);
+      if (code < 32 || code === 127 || (code >= 128 && code < 160))
+        return 'it holds a control character, which a typed name cannot';
+      if (code > 255)
+        return ch + ' cannot be typed at the prompt, which takes Latin-1 letters only; the file\'s link starts a run with it';
     }
+    return null;
   }
 
   for (const button of document.querySelectorAll('#pad button, #commands button')) {
@@ -28,6 +37,17 @@ export function startcontrols(canvas) {
   const input = document.getElementById('loadname');
   form.addEventListener('submit', (event) => {
     event.preventDefault();
+    // An empty name would only clear the screen for a load that never comes.
+    if (input.value === '') {
+      status.say('type the name of a field to load it');
+      input.focus();
+      return;
+    }
+    const why = untypable(input.value);
+    if (why !== null) {
+      status.say('cannot load ' + input.value + ': ' + why);
+      return;
+    }
     send(76); // L
     type(input.value);
     send(13);

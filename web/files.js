@@ -2,30 +2,40 @@
 // copied into each run's file system before it starts, listed with a
 // download link, a share link and a delete (with undo) each, added by
 // dropping them on the page, and kept in step with the other tabs.
+//
+// A file from a link or a drop never replaces one of other bytes: it is
+// stored under the first free name, name-2, name-3, ..., and the status
+// line says so.  Where the browser keeps nothing, the files live in the
+// page's own file system until it closes.
 
 import {fieldproblem} from './fieldrules.js';
+import {base64url, nameproblem} from './names.js';
 import * as store from './storage.js';
 
 const folder = '/fields';
 
-// A name the program's folder can hold as one file.
-export function plainname(name) {
-  return name.length > 0 && name.length < 160 && name !== '.' && name !== '..' && !name.includes('/');
-}
-
-function base64url(bytes) {
-  return btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-}
-
-export function frombase64url(text) {
-  const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-  return Uint8Array.from(plain, (c) => c.charCodeAt(0));
+function same(a, b) {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 export function startfiles(status) {
   const fileslist = document.getElementById('files');
   const names = document.getElementById('savednames');
   let FS = null; // the file system of the current run
+  let kept = true; // whether the browser keeps the files
+  let links = []; // the download links' blob addresses, released on every new list
+  // What the folder held when the page last looked or wrote: a file of the
+  // folder that is not as here is one the program has written since.
+  let known = new Map();
+
+  function write(name, bytes) {
+    FS.writeFile(folder + '/' + name, bytes);
+    known.set(name, bytes);
+  }
+  function unlink(name) {
+    known.delete(name);
+    try { FS.unlink(folder + '/' + name); } catch (e) { /* not here */ }
+  }
 
   function button(label, name, act) {
     const b = document.createElement('button');
@@ -44,8 +54,18 @@ export function startfiles(status) {
     else status.say(url.href);
   }
 
+  function here(name) {
+    try {
+      return FS.readFile(folder + '/' + name);
+    } catch (e) {
+      return null;
+    }
+  }
+
   function list() {
     if (FS === null) return;
+    for (const link of links) URL.revokeObjectURL(link);
+    links = [];
     fileslist.textContent = '';
     names.textContent = '';
     for (const name of FS.readdir(folder).sort()) {
@@ -57,8 +77,9 @@ export function startfiles(status) {
       link.textContent = name;
       link.download = name;
       link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      links.push(link.href);
       item.append(link, button('link', 'Copy a link to ' + name, () => share(name, bytes)),
-                  button('delete', 'Delete ' + name, () => remove(name, bytes)));
+                  button('delete', 'Delete ' + name, () => remove(name, bytes, item)));
       fileslist.appendChild(item);
       const option = document.createElement('option');
       option.value = name;
@@ -66,33 +87,54 @@ export function startfiles(status) {
     }
   }
 
-  // Deleted on the user's word, with a way back for a while.
-  function remove(name, bytes) {
-    FS.unlink(folder + '/' + name);
-    store.remove(name);
+  // Deleted on the user's word, with a way back for a while.  The keyboard
+  // goes on to the next file in the list (or the load box, when none is left).
+  function remove(name, bytes, item) {
+    const index = [...fileslist.children].indexOf(item);
+    unlink(name);
+    if (kept) store.remove(name).catch(() => {});
     list();
     status.say('deleted ' + name + ' ');
     status.offer('undo', () => {
-      FS.writeFile(folder + '/' + name, bytes);
-      store.put(name, bytes).then(() => { list(); status.say('kept ' + name); });
+      write(name, bytes);
+      list();
+      status.say('kept ' + name);
+      if (kept) store.put(name, bytes).then(list, () => {});
     });
+    const rest = fileslist.children;
+    const next = rest.length === 0 ? null : rest[Math.min(index, rest.length - 1)].querySelector('a');
+    (next || document.getElementById('loadname')).focus();
   }
 
-  // Stores bytes under name, or the name storage gives them; resolves to it.
-  function keep(name, bytes) {
-    return store.put(name, bytes).then((stored) => {
-      if (stored !== name) FS.writeFile(folder + '/' + stored, bytes);
+  // The first name of name's series, in this file system, that is free or
+  // already holds these bytes.
+  function freehere(name, bytes) {
+    for (let n = 1; ; n++) {
+      const has = here(store.candidate(name, n));
+      if (has === null || same(has, bytes)) return store.candidate(name, n);
+    }
+  }
+
+  // Stores a file from elsewhere (a link, a drop) under name or the first
+  // free one; resolves to the name.
+  function add(name, bytes) {
+    const stored = kept ? store.add(name, bytes).catch(() => freehere(name, bytes))
+                        : Promise.resolve(freehere(name, bytes));
+    return stored.then((as) => {
+      write(as, bytes);
       list();
-      return stored;
+      return as;
     });
   }
 
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
+    if (FS === null) return;
     for (const file of event.dataTransfer.files) {
-      if (!plainname(file.name)) {
-        status.say('cannot store ' + file.name + ': a name may not hold "/" or be "." or ".."');
+      const bad = nameproblem(file.name);
+      if (bad !== null) {
+        status.say('cannot store ' + file.name + ': ' + bad);
         continue;
       }
       file.arrayBuffer().then((buffer) => {
@@ -102,8 +144,8 @@ export function startfiles(status) {
           status.say('cannot store ' + file.name + ': ' + problem);
           return;
         }
-        FS.writeFile(folder + '/' + file.name, bytes);
-        keep(file.name, bytes).then((stored) => status.say('stored ' + stored));
+        add(file.name, bytes).then((stored) => status.say(stored === file.name ? 'stored ' + stored
+          : 'stored ' + file.name + ' as ' + stored + ', since ' + file.name + ' holds another field'));
       });
     }
   });
@@ -111,43 +153,77 @@ export function startfiles(status) {
   // Another tab's saves and deletes, to list and to load.
   store.watch((name, bytes) => {
     if (FS === null) return;
-    if (bytes === null) {
-      try { FS.unlink(folder + '/' + name); } catch (e) { /* not here */ }
-    } else {
-      FS.writeFile(folder + '/' + name, bytes);
-    }
+    if (bytes === null) unlink(name);
+    else write(name, bytes);
     list();
   });
 
   return {
     folder,
-    // Before a run starts: its folder filled with every stored file.
+    // Before a run starts: its folder filled with every stored file (or,
+    // where the browser keeps none, with those of the run before).
     fill(fs) {
+      const before = FS === null ? [] : FS.readdir(folder).filter((n) => !n.startsWith('.') && here(n) !== null)
+        .map((n) => [n, here(n)]);
       FS = fs;
+      known = new Map();
       FS.mkdir(folder);
       FS.chdir(folder);
       return store.all().then((files) => {
-        for (const [name, bytes] of files) FS.writeFile(folder + '/' + name, bytes);
-      }, (error) => status.say('the browser keeps no files for this page: ' + error));
+        kept = true;
+        for (const [name, bytes] of files) write(name, bytes);
+      }, (error) => {
+        kept = false;
+        for (const [name, bytes] of before) write(name, bytes);
+        const why = error instanceof Error || error instanceof DOMException
+          ? (error.name === 'Error' ? '' : error.name + ': ') + error.message : String(error);
+        status.add('the browser keeps no files for this page (' + why + '): saves last until the page is closed');
+      });
     },
-    // A field from a link: stored under name when it is a field; resolves to
-    // the name the program is to load (a bad one from a hidden file, so the
-    // program says what is wrong with it).
+    // A field from a link: stored under name, or the first free name, when
+    // it is a field; resolves to the name the program is to load (a bad one
+    // from a hidden file, so the program says what is wrong with it).
     shared(name, bytes) {
       if (fieldproblem(bytes) !== null) {
         FS.writeFile(folder + '/.shared', bytes);
-        return '.shared';
+        return Promise.resolve('.shared');
       }
-      FS.writeFile(folder + '/' + name, bytes);
-      store.put(name, bytes);
-      return name;
+      return add(name, bytes).then((stored) => {
+        if (stored !== name)
+          status.follow('the link\'s ' + name + ' is kept as ' + stored + ', since ' + name + ' holds another field');
+        return stored;
+      });
     },
-    // A save of the program's reaches the storage at once.
-    saved(name) {
-      const bytes = FS.readFile(folder + '/' + name);
-      keep(name, bytes).then((stored) => {
-        if (stored !== name) status.say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
-      }, (error) => status.say('cannot keep ' + name + ' in the browser: ' + error));
+    // Whatever the program has written since the page last looked (a save,
+    // and the backup it kept of an earlier file) reaches the storage at
+    // once.  Where another running tab has just saved the same name, the
+    // save is kept under the next free one, and this tab's file of that name
+    // goes back to the other tab's, so the list, the links and L all agree
+    // with the storage.
+    sync() {
+      if (FS === null) return;
+      const written = [];
+      for (const name of FS.readdir(folder)) {
+        if (name.startsWith('.') || !FS.isFile(FS.stat(folder + '/' + name).mode)) continue;
+        const bytes = here(name);
+        const was = known.get(name);
+        if (was === undefined || !same(was, bytes)) written.push([name, bytes]);
+        known.set(name, bytes);
+      }
+      if (written.length === 0) return;
+      list();
+      if (!kept) return;
+      for (const [name, bytes] of written) {
+        store.put(name, bytes).then((stored) => {
+          if (stored === name) return;
+          write(stored, bytes);
+          store.get(name).then((theirs) => {
+            if (theirs !== null) write(name, theirs);
+            list();
+          });
+          status.say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
+        }, (error) => status.say('cannot keep ' + name + ' in the browser: ' + error));
+      }
     },
     list,
   };

@@ -16,9 +16,9 @@ if (typeof WebAssembly !== 'object') {
   const params = new URLSearchParams(window.location.search);
   const canvas = document.getElementById('screen');
   const screen = startcanvas(canvas);
-  const controls = startcontrols(canvas);
+  const controls = startcontrols(canvas, status);
   const files = startfiles(status);
-  const pace = startpace(params, canvas);
+  const pace = startpace(params, canvas, status);
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
   const start = startruns(params, {canvas, screen, status, files, controls, pace}, window.createswingby);

@@ -4,7 +4,7 @@
 
 // The speed control starts at the address's speed; returns attach(run) for
 // a run whose runtime is up, and detach() once it has ended.
-export function startpace(params, canvas) {
+export function startpace(params, canvas, status) {
   const speed = document.getElementById('speed');
   const pause = document.getElementById('pause');
   let program = null;
@@ -36,6 +36,25 @@ export function startpace(params, canvas) {
     canvas.focus();
   });
   document.addEventListener('visibilitychange', tell);
+
+  // A key, or a button of the pad, while paused: it waits, and the status
+  // line says so, since nothing else shows that it came.
+  function held(what) {
+    if (program !== null && paused()) status.say('paused: ' + what + ' waits until "go on"');
+  }
+  document.addEventListener('keydown', (event) => {
+    const t = event.target;
+    if (event.ctrlKey || event.altKey || event.metaKey || ['F5', 'F11', 'F12'].includes(event.key) ||
+        t instanceof HTMLInputElement || t instanceof HTMLSelectElement ||
+        (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) ||
+        ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock'].includes(event.key))
+      return;
+    held(event.key === ' ' ? 'the space key' : 'the key ' + event.key);
+  });
+  document.addEventListener('click', (event) => {
+    const button = event.target instanceof Element && event.target.closest('#pad button, #commands button');
+    if (button) held(button.getAttribute('aria-label'));
+  });
 
   return {
     attach(run) {

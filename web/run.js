@@ -9,30 +9,41 @@
 // planets is the program's one argument; seed, speed, stepsperkey, keys and
 // stats are the SWINGBY_* settings of the same names (speed as the speed
 // control's first setting, see pace.js).  field is a field file's bytes in
-// base64url: it is stored under name ("shared" without one) and the run
-// starts with it loaded.
+// base64url: it is stored under name ("shared" without one, or where the
+// name cannot be a file's) and the run starts with it loaded.
+//
+// A run is its seed and the field it starts with: "run again" repeats both,
+// "new field" draws another seed and starts without the link's field.  The
+// address always carries the seed in force, so copying it shares the run.
 
-import {frombase64url, plainname} from './files.js';
+import {frombase64url, nameproblem, utf8bytes} from './names.js';
 
 const settings = {
-  seed: 'SWINGBY_SEED',
   stepsperkey: 'SWINGBY_STEPS_PER_KEY',
   keys: 'SWINGBY_KEYS',
   stats: 'SWINGBY_STATS',
 };
 
+const drawseed = () => String(Math.floor(Math.random() * 65536));
+
 // parts: {canvas, screen, status, files, controls, pace}; create is
-// Emscripten's factory.  Returns start(seed), which starts a run (another
-// seed for a new field).
+// Emscripten's factory.  Returns start(), which starts the first run.
 export function startruns(params, parts, create) {
   const {canvas, screen, status, files, controls, pace} = parts;
-  const again = document.getElementById('again');
+  const againbutton = document.getElementById('again');
   const newfield = document.getElementById('newfield');
   let ended = true;
 
-  // The address's field, for the first run only.
-  function sharedfield(env) {
-    const name = params.has('name') && plainname(params.get('name')) ? params.get('name') : 'shared';
+  // The address's field; resolves to the name it is stored under (the same
+  // again for run again, as the bytes are the same).
+  function sharedfield() {
+    let name = params.has('name') ? params.get('name') : 'shared';
+    const bad = nameproblem(name);
+    if (bad !== null) {
+      status.follow('the link\'s name ' + JSON.stringify(name) + ' cannot be a file\'s (' + bad +
+                    '), so its field is kept as shared');
+      name = 'shared';
+    }
     let bytes;
     try {
       bytes = frombase64url(params.get('field'));
@@ -41,27 +52,43 @@ export function startruns(params, parts, create) {
     }
     // Either way the program loads it at the start and says what is wrong
     // with a bad one.
-    env.SWINGBY_FIELD = files.shared(name, bytes);
+    return files.shared(name, bytes);
   }
 
-  function start(seed) {
-    again.hidden = true;
+  // The address, with the run's seed, without a link's field once the run
+  // no longer starts with it.
+  function address(run) {
+    const url = new URL(window.location.href);
+    url.searchParams.set('seed', run.seed);
+    if (!run.linked) {
+      url.searchParams.delete('field');
+      url.searchParams.delete('name');
+    }
+    if (url.href !== window.location.href) window.history.replaceState(null, '', url.href);
+  }
+
+  // run: {seed, linked (whether it starts with the address's field)}.
+  function start(run) {
+    againbutton.hidden = true;
     newfield.hidden = true;
     ended = false;
     status.say('starting');
+    address(run);
     const config = {
       arguments: params.has('planets') ? [params.get('planets')] : [],
       preRun: [(module) => {
         const env = module.ENV;
         for (const [param, name] of Object.entries(settings))
           if (params.has(param)) env[name] = params.get(param);
-        if (seed !== undefined) env.SWINGBY_SEED = String(seed);
+        env.SWINGBY_SEED = run.seed;
         module.addRunDependency('fields');
-        files.fill(module.FS).then(() => {
-          if (params.has('field') && seed === undefined) sharedfield(env);
-          files.list();
-          module.removeRunDependency('fields');
-        });
+        files.fill(module.FS)
+          .then(() => run.linked ? sharedfield() : null)
+          .then((field) => {
+            if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
+            files.list();
+            module.removeRunDependency('fields');
+          });
         status.say('running');
       }],
       onRuntimeInitialized: () => pace.attach(config),
@@ -69,8 +96,7 @@ export function startruns(params, parts, create) {
       swingbyStatus: (title, note) => {
         document.title = title;
         if (note === null) return;
-        const saved = /^saved (.+)$/.exec(note);
-        if (saved) files.saved(saved[1]);
+        files.sync();
         status.say(note.replace('.shared', 'shared'));
       },
       swingbyFullscreen: () => screen.fullscreen(),
@@ -82,7 +108,7 @@ export function startruns(params, parts, create) {
         screen.flush();
         status.say('ended with exit status ' + code);
         document.body.dataset.exitstatus = String(code);
-        again.hidden = false;
+        againbutton.hidden = false;
         newfield.hidden = false;
       },
     };
@@ -93,14 +119,19 @@ export function startruns(params, parts, create) {
     canvas.focus();
   }
 
-  again.addEventListener('click', () => start());
-  newfield.addEventListener('click', () => start(Math.floor(Math.random() * 65536)));
+  let run = {seed: params.has('seed') ? params.get('seed') : drawseed(), linked: params.has('field')};
+  const again = () => start(run);
+  againbutton.addEventListener('click', again);
+  newfield.addEventListener('click', () => {
+    run = {seed: drawseed(), linked: false};
+    start(run);
+  });
   document.addEventListener('keydown', (event) => {
     if (ended && document.body.dataset.exitstatus !== undefined && event.key === 'Enter' &&
         !(event.target instanceof HTMLButtonElement) && !(event.target instanceof HTMLInputElement)) {
       event.preventDefault();
-      start();
+      again();
     }
   });
-  return start;
+  return again;
 }

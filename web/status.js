@@ -2,9 +2,28 @@
 // it out: it is aria-live).  Nothing on the page reads it back.
 
 export function statusline(element) {
+  let extra = []; // said with the line now and with the next one
+
+  function show(text) {
+    element.textContent = [text, ...extra].join('; ');
+  }
+  let now = element.textContent;
   return {
     say(text) {
-      element.textContent = text;
+      now = text;
+      show(text);
+      extra = [];
+    },
+    // Words that belong with what the line says now and with what it says
+    // next, such as where a link's field was stored, before the program
+    // says it loaded it.
+    follow(text) {
+      extra.push(text);
+      show(now);
+    },
+    // Words added to what the line says now.
+    add(text) {
+      show(now + '; ' + text);
     },
     // A button after the words, such as "undo" after a delete.
     offer(label, act) {

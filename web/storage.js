@@ -4,7 +4,13 @@
 // ever written back wholesale, so no tab can delete another tab's files.
 //
 // A file that another tab, running now, has saved under the same name is
-// not replaced: the save is kept beside it as "name-2" (then -3, ...).
+// not replaced: the save is kept beside it as "name-2" (then -3, ...).  A
+// file from elsewhere (a link, a drop) never replaces a stored one of other
+// bytes: it takes the first free name of that series.
+//
+// Where the browser keeps nothing for the page (storage blocked by its
+// settings, a SecurityError, a database that does not answer), every call
+// fails with the reason, and the page runs on without stored files.
 const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
 const started = Date.now();
 const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-fields') : null;
@@ -17,14 +23,40 @@ function request(r) {
   });
 }
 
+// A database that neither opens nor fails (blocked by another tab's
+// upgrade, or a browser that never answers) fails after this long.
+const patience = 4000;
+let opening = null;
+
 function open() {
   if (database !== null) return Promise.resolve(database);
-  const r = indexedDB.open('swingby', 1);
-  r.onupgradeneeded = function () { r.result.createObjectStore('fields'); };
-  return request(r).then(function (db) {
-    database = db;
-    return importolder().then(function () { return db; });
+  if (opening !== null) return opening;
+  opening = new Promise(function (resolve, reject) {
+    const timer = setTimeout(function () {
+      reject(new Error('the browser\'s storage did not answer'));
+    }, patience);
+    let r;
+    try {
+      r = indexedDB.open('swingby', 1);
+    } catch (error) {
+      clearTimeout(timer);
+      reject(error);
+      return;
+    }
+    r.onupgradeneeded = function () { r.result.createObjectStore('fields'); };
+    request(r).then(function (db) {
+      database = db;
+      return importolder();
+    }).then(function () {
+      clearTimeout(timer);
+      resolve(database);
+    }, function (error) {
+      clearTimeout(timer);
+      reject(error);
+    });
   });
+  opening.catch(function () { opening = null; });
+  return opening;
 }
 
 function store(mode) {
@@ -35,7 +67,13 @@ function store(mode) {
 // IDBFS, are taken over once; the old records are left as they are.
 function importolder() {
   return new Promise(function (resolve) {
-    const r = indexedDB.open('/fields');
+    let r;
+    try {
+      r = indexedDB.open('/fields');
+    } catch (error) {
+      resolve();
+      return;
+    }
     r.onupgradeneeded = function () { r.transaction.abort(); };
     r.onerror = function () { resolve(); };
     r.onsuccess = function () {
@@ -91,7 +129,7 @@ export function all() {
   });
 }
 
-function get(name) {
+export function get(name) {
   return open().then(function () { return request(store('readonly').get(name)); })
     .then(function (record) { return record === undefined ? null : new Uint8Array(record.bytes); });
 }
@@ -108,7 +146,7 @@ export function put(name, bytes) {
           const record = event.target.result;
           if (record !== undefined && record.tab !== tab && record.time >= started) {
             n++;
-            stored = name + '-' + n;
+            stored = candidate(name, n);
             attempt();
             return;
           }
@@ -119,6 +157,50 @@ export function put(name, bytes) {
       s.transaction.oncomplete = function () {
         if (channel) channel.postMessage({name: stored});
         resolve(stored);
+      };
+      s.transaction.onerror = function () { reject(s.transaction.error); };
+    });
+  });
+}
+
+function same(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++)
+    if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// The names a file from elsewhere may take, in turn: name, name-2, ...
+export function candidate(name, n) {
+  return n === 1 ? name : name + '-' + n;
+}
+
+// Keeps a file that comes from elsewhere under name, or, where name holds
+// other bytes, under the first free name of candidate's series (a name
+// already holding these bytes will do); resolves to the name.
+export function add(name, bytes) {
+  return open().then(function () {
+    return new Promise(function (resolve, reject) {
+      const s = store('readwrite');
+      let n = 1;
+      let written = false;
+      function attempt() {
+        s.get(candidate(name, n)).onsuccess = function (event) {
+          const record = event.target.result;
+          if (record !== undefined && same(new Uint8Array(record.bytes), bytes)) return;
+          if (record !== undefined) {
+            n++;
+            attempt();
+            return;
+          }
+          s.put({bytes: bytes, tab: tab, time: Date.now()}, candidate(name, n));
+          written = true;
+        };
+      }
+      attempt();
+      s.transaction.oncomplete = function () {
+        if (written && channel) channel.postMessage({name: candidate(name, n)});
+        resolve(candidate(name, n));
       };
       s.transaction.onerror = function () { reject(s.transaction.error); };
     });
