@@ -149,8 +149,9 @@ try {
   // At 1,000 steps a second, two seconds at the load prompt buy no burst
   // after it.  Seed 2 starts the probe at (18, 335) in an empty field; "6"
   // moves it a quarter of a pixel a step, the prompt clears the screen, and
-  // the trail in its row then counts the steps after the prompt: about 60
-  // in 250 ms, where two seconds' worth at once would be 500 pixels.
+  // the trail in its row then counts the steps after the prompt: six or so
+  // pixels between two looks 25 ms apart, where two seconds' worth at once
+  // would be 500.
   {
     const paced = await context.newPage();
     await paced.goto(base + '?planets=-1&seed=2&speed=1000');
@@ -160,9 +161,21 @@ try {
     await paced.keyboard.press('l');
     await paced.waitForTimeout(2000);
     await paced.keyboard.press('Enter');
-    await paced.waitForTimeout(250);
-    const trail = lit(await canvaspixels(paced)).filter((i) => row(i) === 335).length;
-    check('a prompt held for two seconds buys no burst of steps after it', trail > 10 && trail < 150, trail);
+    // The first look at which the trail has come back: on a busy machine
+    // the page may take a while to step again.  Only the row is read, since
+    // reading the whole canvas takes seconds there.
+    const rowlit = () => paced.evaluate(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 335, 640, 1).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) n += d[i] || d[i + 1] || d[i + 2] ? 1 : 0;
+      return n;
+    });
+    let trail = 0;
+    for (let look = 0; look < 400 && trail < 10; look++) {
+      await paced.waitForTimeout(25);
+      trail = await rowlit();
+    }
+    check('a prompt held for two seconds buys no burst of steps after it', trail >= 10 && trail < 150, trail);
     await paced.close();
   }
 } finally {
