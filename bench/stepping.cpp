@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "display/backend.h"
@@ -18,6 +19,7 @@
 #include "sim/field.h"
 #include "sim/probe.h"
 #include "sim/random.h"
+#include "system/flightfile.h"
 
 namespace {
 
@@ -138,6 +140,36 @@ void pacedabovethemachine(benchmark::State &state)
     state.counters["ratio_to_unpaced"] = paced / unpaced;
 }
 
+// Recording (SWINGBY_RECORD) against not, in turn: a recording costs the
+// run loop a look before each batch of steps, and the keys themselves.
+void recordingcost(benchmark::State &state)
+{
+    int planets = static_cast<int>(state.range(0));
+    setenv("SWINGBY_STEPS_PER_KEY", "1000000000000", 1);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/swingbybench.flight";
+    double recorded = 0, plain = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
+        for (int turn = 0; turn < 6; turn++) {
+            if (turn % 2 == 0)
+                unsetenv("SWINGBY_RECORD");
+            else
+                setenv("SWINGBY_RECORD", path.c_str(), 1);
+            startdisplay("headless");
+            makerun(planets);
+            choosestep(true);
+            startrecording(planetcount, 1234, 0);
+            (turn % 2 == 0 ? plain : recorded) += runloopfor(0.5);
+            endrecording();
+            closegraph();
+        }
+    }
+    unsetenv("SWINGBY_RECORD");
+    std::remove(path.c_str());
+    state.counters["steps_per_second_recorded"] = recorded / 3;
+    state.counters["ratio_to_not_recording"] = recorded / plain;
+}
+
 void runloopheadless(benchmark::State &state)
 {
     runloopwith(state, "headless", 0);
@@ -170,6 +202,7 @@ BENCHMARK(packedstepalone)->Apply(stepcounts);
 BENCHMARK(runloopheadless)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopheadlesspacked)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(pacedabovethemachine)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(recordingcost)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopwindow)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopwindowpacked)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 

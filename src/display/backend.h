@@ -25,6 +25,9 @@ extern std::atomic<int> quitrequested;
 // A display whose keys come from a person leaves it at keysanytime and
 // answers from its queue.  The pace is kbhit's own: where a batch would run
 // ahead of it, kbhit waits with the backend's waitkey and then asks again.
+// While a flight plays (flightlog.h), the flight owns the count: it is the
+// steps before the flight's next key, and a key the display says is waiting
+// is the user's, taken and dropped.
 extern long long stepsuntilkey;
 constexpr long long keysanytime = 1LL << 62;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "backend.h"
+#include "flightlog.h"
 #include "keyring.h"
 #include "textscreen.h"
 
@@ -19,13 +20,35 @@ void conwrite(const char *text)
     }
 }
 
+// A replayed line typed again on a drawn console, so it shows as it did.
+static const unsigned char *retyped;
+static int retypednext()
+{
+    if (*retyped == '\0')
+        return 13;
+    long code = utf8next(retyped);
+    return code >= 0 && code <= 0xFF ? static_cast<int>(code) : '?';
+}
+
 int conreadline(char *buf, int size)
 {
     if (active == nullptr)
         return lineended;
+    int n;
+    if (flightline(buf, size, &n)) {
+        if (active->readline == nullptr) {
+            char echo[flightlinemost];
+            retyped = reinterpret_cast<const unsigned char *>(n > 0 ? buf : "");
+            textreadline(echo, sizeof echo, retypednext, active->show);
+        }
+        return n;
+    }
     if (active->readline != nullptr)
-        return active->readline(buf, size);
-    return textreadline(buf, size, active->linekey, active->show);
+        n = active->readline(buf, size);
+    else
+        n = textreadline(buf, size, active->linekey, active->show);
+    flightlineread(n, buf);
+    return n;
 }
 
 void conerror(const char *text)

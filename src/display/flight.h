@@ -32,7 +32,7 @@ constexpr long flighttextmost = 64 + flightmostkeys * 20 + 2L * flightmostloads 
 // What a record holds: a key, a line typed at the load prompt (its length,
 // or the console's lineended or linetoolong), or a load's read of a field
 // file (the bytes, or why the file could not be read).
-enum flightkind : uint8_t { flightkey, flightline, flightfield, flightunread };
+enum flightkind : uint8_t { recordkey, recordline, recordfield, recordunread };
 
 struct flightrecord {
     long long steps; // a key: steps since the key before it, or since the start

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "backend.h"
+#include "flightlog.h"
 
 std::atomic<int> quitrequested;
 long long stepsuntilkey;
@@ -73,8 +74,20 @@ long long stepsallowed()
         return batchmost; // the first pixel of a step ends the program
     for (;;) {
         waitwhilepaused();
-        if (active->keywaiting())
+        flightbatch();
+        // A flight that plays holds the next key, and the last step may be
+        // set: then the budget is theirs.
+        long long due = flightsteps(taken);
+        if (due == 0)
             return 0;
+        if (due != keysanytime)
+            stepsuntilkey = flightplaying() || due < stepsuntilkey ? due : stepsuntilkey;
+        if (active->keywaiting()) {
+            if (!flightplaying() || quitrequested.load() != 0)
+                return 0;
+            active->readkey(); // the user's, while the flight plays: dropped
+            continue;
+        }
         // keywaiting leaves at least one step when it answers no.
         long long most = stepsuntilkey < 1 ? 1 : stepsuntilkey < batchmost ? stepsuntilkey : batchmost;
         long long n = pacedsteps(most);
@@ -100,11 +113,12 @@ int getch()
     pace.restart = true;
     if (active == nullptr)
         return 0;
-    return active->readkey();
+    return flightkey(taken, active->readkey);
 }
 
 void startkeyboard()
 {
+    resetflight();
     taken = 0;
     stepsuntilkey = 0;
     pace.restart = true;

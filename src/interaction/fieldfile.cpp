@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "../display/console.h"
+#include "../display/flightlog.h"
 #include "../display/graphics.h"
 #include "../sim/probe.h"
 #include "../system/files.h"
 #include "../system/status.h"
 #include "commands.h"
+
+static_assert(fieldfilemost == flightfieldmost, "a flight keeps the bytes a load reads");
 
 // The suffix of the next save name.  Past "Z" it grows a letter rather
 // than leaving the capitals, so no save of a run overwrites another.
@@ -136,7 +139,9 @@ static void savefield()
     const char *name = nextsavename();
     char why[200];
     char kept[200];
-    if (!replacefile(name, bytes, length, why, sizeof why, kept, sizeof kept)) {
+    if (flightplaying()) {
+        report("a replay does not write", name);
+    } else if (!replacefile(name, bytes, length, why, sizeof why, kept, sizeof kept)) {
         report("save", name, why);
     } else if (kept[0] != '\0') {
         char said[sizeof kept + 100];
@@ -156,11 +161,16 @@ static void savefield()
 // they were.
 static void loadnamed(const char *name)
 {
-    char gallery[4400];
-    const char *path = galleryfile(name, gallery, sizeof gallery) ? gallery : name;
     uint8_t bytes[fieldfilemost];
     char why[200];
-    long length = readfilestart(path, bytes, sizeof bytes, why, sizeof why);
+    long length;
+    // A replay reads what the flight holds, not the disk.
+    if (!flightfield(bytes, sizeof bytes, &length, why, sizeof why)) {
+        char gallery[4400];
+        const char *path = galleryfile(name, gallery, sizeof gallery) ? gallery : name;
+        length = readfilestart(path, bytes, sizeof bytes, why, sizeof why);
+        flightfieldread(bytes, length, why);
+    }
     if (length < 0) {
         report("open", name, why);
         return;
@@ -191,6 +201,7 @@ static void loadfield()
 
 void loadatstart(const char *path)
 {
+    flightlineread(static_cast<int>(std::strlen(path)), path);
     loadnamed(path);
 }
 

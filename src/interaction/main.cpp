@@ -3,11 +3,13 @@
 
 #include <ctime>
 
+#include "../display/flightlog.h"
 #include "../display/graphics.h"
 #include "../display/keyboard.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
+#include "../system/flightfile.h"
 #include "../system/session.h"
 #include "../system/settings.h"
 #include "../system/signals.h"
@@ -31,28 +33,36 @@ int main(int argc, char **argv)
     static const char *const steps[] = {"auto", "scalar"};
     choosestep(settingchoice("SWINGBY_STEP", steps, 2, 0) == 0);
 
+    // A flight to replay brings its seed, planet count and start field.
+    bool replay = startreplay();
+
     // The clock's low 16 bits, so runs started in the same second agree;
     // SWINGBY_SEED fixes the value for reproducible runs.
     long long clockseed = static_cast<long long>(std::time(nullptr));
     long long seed = settingnumber("SWINGBY_SEED", clockseed, -9223372036854775807LL - 1, 9223372036854775807LL);
-    uint16_t seed16 = static_cast<uint16_t>(static_cast<unsigned long long>(seed) & 0xffffu);
+    uint16_t seed16 =
+        replay ? runflight.seed : static_cast<uint16_t>(static_cast<unsigned long long>(seed) & 0xffffu);
     seedrandom(seed16);
     statusseed(seed16);
 
-    planetcount = planetcountfor(argc, argv);
+    planetcount = replay ? runflight.planets : planetcountfor(argc, argv);
     statusplanets(planetcount);
+    // Unset, the pace stays as it is (the page sets its own before the
+    // start), but a replay that someone watches keeps the flight's.
+    bool paced = settingtext("SWINGBY_SPEED") != nullptr || (replay && flightwatched() && runflight.speed > 0);
+    long long speed = settingnumber("SWINGBY_SPEED", replay ? runflight.speed : 0, 0, 1000000000000LL);
+    startrecording(planetcount, seed16, speed);
     makefield();
     launch();
     // The random field is made all the same, so the generator's sequence
     // does not depend on the setting.
-    if (const char *field = settingtext("SWINGBY_FIELD"))
+    if (const char *field = replay ? flightstartfield() : settingtext("SWINGBY_FIELD"))
         loadatstart(field);
 
     claimsteering();
     claimfieldfiles();
-    // Unset, the pace stays as it is: the page sets its own before the start.
-    if (settingtext("SWINGBY_SPEED") != nullptr)
-        setpace(static_cast<double>(settingnumber("SWINGBY_SPEED", 0, 0, 1000000000000LL)), false);
+    if (paced)
+        setpace(static_cast<double>(speed), false);
     runloop();
 
     endsession();

@@ -6,6 +6,7 @@
 #include "../display/backend.h"
 #include "../display/console.h"
 #include "../display/keyboard.h"
+#include "flightfile.h"
 #include "screenshot.h"
 #include "settings.h"
 #include "status.h"
@@ -43,6 +44,7 @@ void endsession()
 {
     if (active == nullptr)
         return;
+    endrecording();
     if (const char *path = settingtext("SWINGBY_SCREENSHOT")) {
         char why[200];
         if (!writescreenshot(path, why, sizeof why)) {

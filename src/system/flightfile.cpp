@@ -1,0 +1,88 @@
+#include "flightfile.h"
+
+#include <cstdio>
+
+#include "../display/console.h"
+#include "../display/flightlog.h"
+#include "files.h"
+#include "settings.h"
+
+// The text of a flight: read once at the start, written while recording.
+static char text[flighttextmost + 1];
+static const char *recordpath;
+static bool failing; // the last write failed, and said so
+
+static void shown(const char *name, char *out, int size)
+{
+    printable(name, out, size);
+}
+
+bool startreplay()
+{
+    // Any run may end at a given step; a replay so shows any of its moments.
+    flightuntil(settingnumber("SWINGBY_UNTIL", 0, 0, 1LL << 60));
+    const char *path = settingtext("SWINGBY_REPLAY");
+    if (path == nullptr)
+        return false;
+    char name[800];
+    shown(path, name, sizeof name);
+    char why[300];
+    // One byte more than a flight can take shows a file that is too long.
+    long length = readfilestart(path, reinterpret_cast<unsigned char *>(text), sizeof text, why, sizeof why);
+    if (length < 0 || decodeflight(text, length, runflight, why, sizeof why) != nullptr) {
+        std::fprintf(stderr, "swingby: cannot replay %s: %s\n", name, why);
+        return false;
+    }
+    replayflight();
+    return true;
+}
+
+static void saverecording(bool atquit)
+{
+    long length = flightsofar(text, atquit);
+    char why[200];
+    // A flight of an earlier run at the path is kept as a backup, as a save keeps a field.
+    char kept[300];
+    if (replacefile(recordpath, reinterpret_cast<const unsigned char *>(text), length, why, sizeof why, kept,
+                    sizeof kept)) {
+        if (kept[0] != '\0') {
+            char name[800];
+            shown(kept, name, sizeof name);
+            std::fprintf(stderr, "swingby: the earlier flight there is kept as %s\n", name);
+        }
+        failing = false;
+        flightsaved();
+        return;
+    }
+    if (!failing) {
+        char name[800];
+        shown(recordpath, name, sizeof name);
+        std::fprintf(stderr, "swingby: cannot write the flight %s: %s\n", name, why);
+    }
+    failing = true;
+    flightsaved(); // tried again once there is more to write
+}
+
+static void savewhilerunning()
+{
+    saverecording(false);
+}
+
+void startrecording(int16_t planets, uint16_t seed, long long speed)
+{
+    recordpath = settingtext("SWINGBY_RECORD");
+    if (recordpath == nullptr) {
+        recordflight(nullptr);
+        return;
+    }
+    runflight.planets = planets;
+    runflight.seed = seed;
+    runflight.speed = speed;
+    recordflight(savewhilerunning);
+}
+
+void endrecording()
+{
+    if (recordpath != nullptr)
+        saverecording(true);
+}

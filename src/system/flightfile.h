@@ -1,0 +1,15 @@
+// Flight files: SWINGBY_REPLAY plays one, SWINGBY_RECORD writes one.
+#pragma once
+
+#include <cstdint>
+
+// Reads SWINGBY_REPLAY's flight and starts playing it: true when the run
+// plays it, its planet count and seed in force.  A flight that cannot be
+// read or is none gets one line that says why, and the run goes on as if
+// none were given.
+bool startreplay();
+
+// Records the run to SWINGBY_RECORD's path, if set: written every few
+// seconds while it runs, through the atomic replace, and at the end.
+void startrecording(int16_t planets, uint16_t seed, long long speed);
+void endrecording();
