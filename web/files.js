@@ -8,11 +8,11 @@
 // line says so.  Where the browser keeps nothing, the files live in the
 // page's own file system until it closes.
 
-import {fieldproblem} from './fieldrules.js';
 import {base64url, nameproblem} from './names.js';
 import * as store from './storage.js';
 
 const folder = '/fields';
+const fieldfilemost = 126; // the bytes the program's check reads at most: 6 + 6 x 20
 
 function same(a, b) {
   return a.length === b.length && a.every((v, i) => v === b[i]);
@@ -21,20 +21,28 @@ function same(a, b) {
 export function startfiles(status) {
   const fileslist = document.getElementById('files');
   const names = document.getElementById('savednames');
-  let FS = null; // the file system of the current run
+  let program = null; // the current run
+  let FS = null; // its file system
+  let current = null; // the name of the field it loaded last
   let kept = true; // whether the browser keeps the files
   let links = []; // the download links' blob addresses, released on every new list
-  // What the folder held when the page last looked or wrote: a file of the
-  // folder that is not as here is one the program has written since.
-  let known = new Map();
 
   function write(name, bytes) {
     FS.writeFile(folder + '/' + name, bytes);
-    known.set(name, bytes);
   }
   function unlink(name) {
-    known.delete(name);
     try { FS.unlink(folder + '/' + name); } catch (e) { /* not here */ }
+  }
+
+  // What is wrong with bytes as a field file, in the program's own words
+  // and by its own rules, or null.
+  function problem(bytes) {
+    const part = bytes.subarray(0, fieldfilemost);
+    const at = program._malloc(Math.max(1, part.length));
+    program.HEAPU8.set(part, at);
+    const why = program._fieldfileproblem(at, bytes.length);
+    program._free(at);
+    return why === 0 ? null : program.UTF8ToString(why);
   }
 
   function button(label, name, act) {
@@ -73,6 +81,7 @@ export function startfiles(status) {
       if (name.startsWith('.') || !FS.isFile(FS.stat(path).mode)) continue;
       const bytes = FS.readFile(path);
       const item = document.createElement('li');
+      if (name === current) item.setAttribute('aria-current', 'true');
       const link = document.createElement('a');
       link.textContent = name;
       link.download = name;
@@ -139,9 +148,9 @@ export function startfiles(status) {
       }
       file.arrayBuffer().then((buffer) => {
         const bytes = new Uint8Array(buffer);
-        const problem = fieldproblem(bytes);
-        if (problem !== null) {
-          status.say('cannot store ' + file.name + ': ' + problem);
+        const why = problem(bytes);
+        if (why !== null) {
+          status.say('cannot store ' + file.name + ': ' + why);
           return;
         }
         add(file.name, bytes).then((stored) => status.say(stored === file.name ? 'stored ' + stored
@@ -162,11 +171,11 @@ export function startfiles(status) {
     folder,
     // Before a run starts: its folder filled with every stored file (or,
     // where the browser keeps none, with those of the run before).
-    fill(fs) {
+    fill(run) {
       const before = FS === null ? [] : FS.readdir(folder).filter((n) => !n.startsWith('.') && here(n) !== null)
         .map((n) => [n, here(n)]);
-      FS = fs;
-      known = new Map();
+      program = run;
+      FS = run.FS;
       FS.mkdir(folder);
       FS.chdir(folder);
       return store.all().then((files) => {
@@ -181,12 +190,13 @@ export function startfiles(status) {
       });
     },
     // A field from a link: stored under name, or the first free name, when
-    // it is a field; resolves to the name the program is to load (a bad one
-    // from a hidden file, so the program says what is wrong with it).
+    // it is a field; resolves to the name the program is to load, or to null
+    // when it is none, and the status line says why.
     shared(name, bytes) {
-      if (fieldproblem(bytes) !== null) {
-        FS.writeFile(folder + '/.shared', bytes);
-        return Promise.resolve('.shared');
+      const why = problem(bytes);
+      if (why !== null) {
+        status.say('cannot load ' + name + ': ' + why);
+        return Promise.resolve(null);
       }
       return add(name, bytes).then((stored) => {
         if (stored !== name)
@@ -194,36 +204,30 @@ export function startfiles(status) {
         return stored;
       });
     },
-    // Whatever the program has written since the page last looked (a save,
-    // and the backup it kept of an earlier file) reaches the storage at
-    // once.  Where another running tab has just saved the same name, the
-    // save is kept under the next free one, and this tab's file of that name
-    // goes back to the other tab's, so the list, the links and L all agree
-    // with the storage.
-    sync() {
-      if (FS === null) return;
-      const written = [];
-      for (const name of FS.readdir(folder)) {
-        if (name.startsWith('.') || !FS.isFile(FS.stat(folder + '/' + name).mode)) continue;
-        const bytes = here(name);
-        const was = known.get(name);
-        if (was === undefined || !same(was, bytes)) written.push([name, bytes]);
-        known.set(name, bytes);
-      }
-      if (written.length === 0) return;
+    // The run read this field.
+    loaded(name) {
+      current = name;
+      list();
+    },
+    // The run wrote this file (a save, or the earlier file a save kept): it
+    // reaches the storage at once.  Where another running tab has just saved
+    // the same name, the save is kept under the next free one, and this
+    // tab's file of that name goes back to the other tab's, so the list, the
+    // links and L all agree with the storage.
+    written(name) {
+      const bytes = here(name);
+      if (bytes === null) return;
       list();
       if (!kept) return;
-      for (const [name, bytes] of written) {
-        store.put(name, bytes).then((stored) => {
-          if (stored === name) return;
-          write(stored, bytes);
-          store.get(name).then((theirs) => {
-            if (theirs !== null) write(name, theirs);
-            list();
-          });
-          status.say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
-        }, (error) => status.say('cannot keep ' + name + ' in the browser: ' + error));
-      }
+      store.put(name, bytes).then((stored) => {
+        if (stored === name) return;
+        write(stored, bytes);
+        store.get(name).then((theirs) => {
+          if (theirs !== null) write(name, theirs);
+          list();
+        });
+        status.say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
+      }, (error) => status.say('cannot keep ' + name + ' in the browser: ' + error));
     },
     list,
   };

@@ -10,7 +10,9 @@ import {statusline} from './status.js';
 
 const status = statusline(document.getElementById('status'));
 
-if (typeof WebAssembly !== 'object') {
+if (window.location.protocol === 'file:') {
+  // Said by the page itself, for the browsers that load no module from a file.
+} else if (typeof WebAssembly !== 'object') {
   status.say('This browser has no WebAssembly, which the program needs: try a current browser.');
 } else {
   const params = new URLSearchParams(window.location.search);

@@ -50,9 +50,45 @@ export function startruns(params, parts, create) {
     } catch (e) {
       bytes = new Uint8Array(0);
     }
-    // Either way the program loads it at the start and says what is wrong
-    // with a bad one.
     return files.shared(name, bytes);
+  }
+
+  // The end of the run: its words, and the way to another.
+  function finish(code) {
+    ended = true;
+    pace.detach();
+    screen.flush();
+    status.say('ended with exit status ' + code);
+    document.body.dataset.exitstatus = String(code);
+    againbutton.hidden = false;
+    newfield.hidden = false;
+  }
+
+  // What a run did, as the program tells it (its status text is for
+  // people); finish once, at the end it tells or else at its exit.
+  function listener() {
+    let prompt = null;
+    let over = false;
+    return {
+      told(what, name, value) {
+        if (what === 'written') {
+          files.written(name);
+        } else if (what === 'read') {
+          files.loaded(name);
+        } else if (what === 'prompt') {
+          prompt = status.say('Load what file? Type a name and press Enter');
+        } else if (what === 'promptclosed') {
+          status.withdraw(prompt); // unless the program has said more since
+        } else if (what === 'ended' && !over) {
+          over = true;
+          finish(value);
+        }
+      },
+      exited(code) {
+        if (!over) finish(code);
+        over = true;
+      },
+    };
   }
 
   // The address, with the run's seed, without a link's field once the run
@@ -74,6 +110,7 @@ export function startruns(params, parts, create) {
     ended = false;
     status.say('starting');
     address(run);
+    const hear = listener();
     const config = {
       arguments: params.has('planets') ? [params.get('planets')] : [],
       preRun: [(module) => {
@@ -82,7 +119,7 @@ export function startruns(params, parts, create) {
           if (params.has(param)) env[name] = params.get(param);
         env.SWINGBY_SEED = run.seed;
         module.addRunDependency('fields');
-        files.fill(module.FS)
+        files.fill(module)
           .then(() => run.linked ? sharedfield() : null)
           .then((field) => {
             if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
@@ -95,22 +132,14 @@ export function startruns(params, parts, create) {
       swingbyShow: (bytes) => screen.show(bytes),
       swingbyStatus: (title, note) => {
         document.title = title;
-        if (note === null) return;
-        files.sync();
-        status.say(note.replace('.shared', 'shared'));
+        if (note !== null) status.say(note);
       },
+      swingbyEvent: hear.told,
       swingbyFullscreen: () => screen.fullscreen(),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      onExit: (code) => {
-        ended = true;
-        pace.detach();
-        screen.flush();
-        status.say('ended with exit status ' + code);
-        document.body.dataset.exitstatus = String(code);
-        againbutton.hidden = false;
-        newfield.hidden = false;
-      },
+      // An end the program did not tell (a failure that exits at once).
+      onExit: hear.exited,
     };
     window.swingby = config; // for the tests
     controls.attach(config);

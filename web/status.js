@@ -8,11 +8,18 @@ export function statusline(element) {
     element.textContent = [text, ...extra].join('; ');
   }
   let now = element.textContent;
+  let said = 0; // how many times the line has been said anew
   return {
+    // Returns a token for withdraw.
     say(text) {
       now = text;
       show(text);
       extra = [];
+      return ++said;
+    },
+    // Clears the words said with token, unless others have come since.
+    withdraw(token) {
+      if (token === said) this.say('');
     },
     // Words that belong with what the line says now and with what it says
     // next, such as where a link's field was stored, before the program

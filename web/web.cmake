@@ -34,8 +34,8 @@ function(swingby_web_page target)
     "-sASYNCIFY_IMPORTS=['webnextturn']"
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency
-    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey','_webpace']"
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,UTF8ToString
+    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey','_webpace','_fieldfileproblem','_malloc','_free']"
     # A factory, so the page can start another run without a reload.
     -sMODULARIZE=1 -sEXPORT_NAME=createswingby)
   # The page: its HTML, its style and its modules.

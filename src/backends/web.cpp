@@ -15,6 +15,7 @@
 
 #include "../display/backend.h"
 #include "../display/console.h"
+#include "../display/events.h"
 #include "../display/keyboard.h"
 #include "../display/keyring.h"
 #include "../display/textscreen.h"
@@ -43,6 +44,13 @@ EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
 EM_JS(void, webshowstatus, (const char *title, const char *note), {
     if (Module.swingbyStatus)
         Module.swingbyStatus(UTF8ToString(title), note ? UTF8ToString(note) : null);
+});
+
+// What happened, for the page (see events.h).  Names reach it decoded as
+// the browser's file system decodes them, so it finds the files by them.
+EM_JS(void, webevent, (const char *what, const char *name, int value), {
+    if (Module.swingbyEvent)
+        Module.swingbyEvent(UTF8ToString(what), name ? UTF8ToString(name) : null, value);
 });
 
 uint32_t canvascolour[16];
@@ -185,7 +193,7 @@ bool webstart()
 {
     keyringclear(keys);
     framecount = 0;
-    script = settingtext("SWINGBY_KEYS");
+    script = settingtextorempty("SWINGBY_KEYS"); // empty: no keys, so the run ends after stepsperkey steps
     stepsperkey = settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL);
     stepsuntilkey = script != nullptr ? stepsperkey : keysanytime;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onkey);
@@ -286,4 +294,31 @@ const backend webbackend = {
 extern "C" EMSCRIPTEN_KEEPALIVE void webpace(double rate, int paused)
 {
     setpace(rate, paused != 0);
+}
+
+void eventwritten(const char *name)
+{
+    webevent("written", name, 0);
+}
+
+void eventread(const char *name)
+{
+    webevent("read", name, 0);
+}
+
+void eventprompt(bool open)
+{
+    webevent(open ? "prompt" : "promptclosed", nullptr, 0);
+}
+
+void eventrelaunched(bool escaped)
+{
+    webevent("relaunched", nullptr, escaped ? 1 : 0);
+}
+
+// The last picture first, so the page's canvas shows the end as it is.
+void eventended(int status)
+{
+    present();
+    webevent("ended", nullptr, status);
 }

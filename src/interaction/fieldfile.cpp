@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../display/console.h"
+#include "../display/events.h"
 #include "../display/flightlog.h"
 #include "../display/graphics.h"
 #include "../sim/probe.h"
@@ -75,6 +76,13 @@ const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, ch
     return nullptr;
 }
 
+const char *fieldfileproblem(const uint8_t *bytes, long length)
+{
+    static char why[200];
+    fieldimage image;
+    return decodefield(bytes, length, &image, why, sizeof why);
+}
+
 static void advancesuffix()
 {
     int n = static_cast<int>(std::strlen(savetemp));
@@ -144,10 +152,13 @@ static void savefield()
     } else if (!replacefile(name, bytes, length, why, sizeof why, kept, sizeof kept)) {
         report("save", name, why);
     } else if (kept[0] != '\0') {
+        eventwritten(kept);
+        eventwritten(name);
         char said[sizeof kept + 100];
         std::snprintf(said, sizeof said, "%s (the earlier one kept as %s)", name, kept);
         report("saved", said);
     } else {
+        eventwritten(name);
         report("saved", name);
     }
     // Every attempt uses up its name, as a failed write of the same file
@@ -182,6 +193,7 @@ static void loadnamed(const char *name)
     }
     applyfield(image);
     statusplanets(planetcount);
+    eventread(name);
     report("loaded", name);
 }
 
@@ -189,7 +201,9 @@ static void loadfield()
 {
     cleardevice();
     conwrite("Load what file?");
+    eventprompt(true);
     int n = conreadline(fname, sizeof fname);
+    eventprompt(false);
     if (n == linetoolong) {
         report("load", "it", "the name is longer than 159 bytes");
         return;

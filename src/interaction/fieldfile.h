@@ -24,6 +24,12 @@ int encodefield(uint8_t *out);
 // not matter).  Returns null, or why the bytes are no field.
 const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, char *why, int whysize);
 
+// Why a file's bytes are no field file, in the words a failed load gives,
+// or null.  bytes holds the first length bytes, or fieldfilemost of them
+// when there are more.  The browser build exports it, so the page checks a
+// dropped or linked file by these rules and no copy of them.
+extern "C" const char *fieldfileproblem(const uint8_t *bytes, long length);
+
 // Makes a decoded file the field and start point in force, the probe at
 // rest there.
 void applyfield(const fieldimage &image);

@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "../display/events.h"
 #include "../display/flightlog.h"
 #include "../display/graphics.h"
 #include "../display/keyboard.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
         setpace(static_cast<double>(speed), false);
     runloop();
 
+    eventended(0);
     endsession();
     closegraph();
     releasequitsignals();

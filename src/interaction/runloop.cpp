@@ -1,5 +1,6 @@
 #include "runloop.h"
 
+#include "../display/events.h"
 #include "../display/keyboard.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
@@ -34,6 +35,7 @@ void runloop()
         }
         if (escaped) {
             launch();
+            eventrelaunched(true);
             continue;
         }
         command c = commandfor(getch());

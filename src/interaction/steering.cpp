@@ -2,6 +2,7 @@
 // directions, "5" stops, space relaunches, Enter changes nothing.  Screen y
 // grows downwards, so "8" (up) lowers vy.
 
+#include "../display/events.h"
 #include "../sim/probe.h"
 #include "commands.h"
 
@@ -50,13 +51,19 @@ static void stop()
     probe.vy = 0;
 }
 
+static void relaunch()
+{
+    launch();
+    eventrelaunched(false);
+}
+
 // The run loop draws the field again after every command, which is all
 // Enter asks for.
 static void nochange() {}
 
 void claimsteering()
 {
-    claim(' ', launch);
+    claim(' ', relaunch);
     claim('4', steerleft);
     claim('6', steerright);
     claim('2', steerdown);

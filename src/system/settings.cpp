@@ -48,6 +48,11 @@ int settingchoice(const char *name, const char *const *choices, int count, int f
 
 const char *settingtext(const char *name)
 {
-    const char *text = std::getenv(name);
+    const char *text = settingtextorempty(name);
     return text == nullptr || *text == '\0' ? nullptr : text;
+}
+
+const char *settingtextorempty(const char *name)
+{
+    return std::getenv(name);
 }

@@ -15,3 +15,7 @@ int settingchoice(const char *name, const char *const *choices, int count, int f
 
 // A setting's text; null when it is unset or empty.
 const char *settingtext(const char *name);
+
+// A setting's text with an empty one kept as empty; null when it is unset.
+// For the page's scripted keys, where an empty text is a script of no keys.
+const char *settingtextorempty(const char *name);

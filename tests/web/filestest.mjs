@@ -1,38 +1,22 @@
-// The page's field files in headless Chromium: links and drops never
+// The page's field files in a headless browser: links and drops never
 // replace a user's file, a save that another tab's took the name of agrees
 // everywhere, earlier runs' files are kept as backups, a run again is the
 // same run, names are taken as typed or refused with the reason, the page
 // runs where the browser keeps nothing, and the small things (an empty
 // load, keys while paused, blob links, focus after a delete).
 //
-//   node filestest.mjs WEB_BUILD_DIR
+//   node filestest.mjs WEB_BUILD_DIR [--engine=firefox]
 //
 // Prints one line per check and "N passed, N failed" at the end.
 
-import path from 'node:path';
-import {canvaspixels, check, ended, finish, launch, lit, serve} from './harness.mjs';
+import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage as opened, pause, serve,
+        statusline, waitfor, waitstatus} from './harness.mjs';
 
-const [webdir] = process.argv.slice(2).map((p) => path.resolve(p));
+const [webdir] = argumentpaths();
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function newpage(context, viewport) {
-  return (context || await browser.newContext(viewport ? {viewport, ...viewport} : {})).newPage();
-}
-async function waitfor(page, fn, arg, seconds = 5) {
-  try {
-    await page.waitForFunction(fn, arg, {timeout: seconds * 1000, polling: 50});
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
-const statusline = (page) => page.evaluate(() => document.getElementById('status').textContent);
-async function waitstatus(page, words) {
-  await waitfor(page, (t) => document.getElementById('status').textContent.includes(t), words);
-  return statusline(page);
-}
+const newpage = (context, viewport) => opened(browser, context, viewport);
 async function running(page, query) {
   await page.goto(base + query);
   await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
@@ -53,13 +37,6 @@ const linkbytes = (page, name) => page.evaluate(async (n) => {
   const a = [...document.querySelectorAll('#files a')].find((e) => e.textContent === n);
   return a ? Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())) : null;
 }, name);
-function drop(page, name, bytes) {
-  return page.evaluate(([file, b]) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(b)], file));
-    document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-  }, [name, [...bytes]]);
-}
 const words = (...w) => Buffer.from(new Int16Array(w).buffer);
 const fieldlink = (bytes, name) => '?planets=5&field=' + bytes.toString('base64url') +
   (name === undefined ? '' : '&name=' + encodeURIComponent(name));
@@ -113,7 +90,7 @@ try {
     await pause(300);
     check('and the storage holds the same', same(await filebytes(page, 'orbsnapA'), saved) &&
           same(await filebytes(page, 'orbsnapA-3'), dropped), await listed(page));
-    await page.context().close();
+    await page.browserContext().close();
   }
 
   // Names as a link or a drop gives them: outside ASCII as they are; a
@@ -153,20 +130,23 @@ try {
       check('a dropped ' + JSON.stringify(name) + ' is refused', (await waitstatus(page, why)).includes(why),
             await statusline(page));
     }
-    await page.context().close();
+    await page.browserContext().close();
   }
 
   // A save that another running tab's took the name of: this tab's file,
   // its list entry, its link and L agree.
   {
-    const context = await browser.newContext();
+    const context = await browser.createBrowserContext();
     const one = await newpage(context);
     const two = await newpage(context);
     await running(one, '?planets=3&seed=1&speed=4000');
     await running(two, '?planets=4&seed=2&speed=4000');
+    // Keys go to the tab in front, as a person's would.
+    await one.bringToFront();
     await one.keyboard.press('S');
     await waitstatus(one, 'saved orbsnapA');
     await pause(500);
+    await two.bringToFront();
     await two.keyboard.press('S');
     await waitstatus(two, 'kept as orbsnapA-2');
     await pause(500);
@@ -223,7 +203,7 @@ try {
     const copy = await newpage();
     await running(copy, new URL(page.url()).search);
     check('the copied address starts the same run', (await copy.title()) === second, await copy.title());
-    await copy.context().close();
+    await copy.browserContext().close();
 
     await running(page, fieldlink(words(300, 200, 1, 100, 50, -1329), 'linked'));
     await page.keyboard.press('q');
@@ -238,7 +218,7 @@ try {
     await pause(1000);
     check('new field starts without it, and the address drops it',
           (await page.title()).includes('5 planets') && !page.url().includes('field='), page.url());
-    await page.context().close();
+    await page.browserContext().close();
   }
 
   // Where the browser keeps nothing, the program runs with the files of
@@ -253,9 +233,9 @@ try {
       }, 'did not answer'],
     ];
     for (const [what, block, said] of blockers) {
-      const context = await browser.newContext();
-      await context.addInitScript(block);
+      const context = await browser.createBrowserContext();
       const page = await newpage(context);
+      await page.evaluateOnNewDocument(block);
       await page.goto(base + '?planets=5&seed=3&speed=4000');
       check(what + ': a clear line', (await waitstatus(page, 'keeps no files')).includes(said), await statusline(page));
       await waitfor(page, () => window.swingby && window.swingby.FS, null);
@@ -279,16 +259,16 @@ try {
   // The small things: an empty load, keys while paused, blob links, focus
   // after a delete; on a phone, by touch.
   {
-    const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true,
-                                              deviceScaleFactor: 3});
-    await context.addInitScript(() => {
+    const context = await browser.createBrowserContext();
+    const page = await newpage(context, {width: 390, height: 844, hasTouch: true, isMobile: true,
+                                         deviceScaleFactor: 3});
+    await page.evaluateOnNewDocument(() => {
       window.liveblobs = new Set();
       const create = URL.createObjectURL;
       const revoke = URL.revokeObjectURL;
       URL.createObjectURL = (b) => { const u = create(b); window.liveblobs.add(u); return u; };
       URL.revokeObjectURL = (u) => { window.liveblobs.delete(u); revoke(u); };
     });
-    const page = await newpage(context);
     await running(page, '?planets=-1&seed=8&speed=4000');
     for (let i = 0; i < 4; i++) {
       await page.tap('button[aria-label="S: save the field"]');

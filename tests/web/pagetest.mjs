@@ -1,58 +1,58 @@
-// The page around the program in headless Chromium: saves across tabs, the
+// The page around the program in a headless browser: saves across tabs, the
 // browser's own keys, the touch pad on a phone, shared fields, the status
 // line, and the page's word where it cannot run.
 //
-//   node pagetest.mjs WEB_BUILD_DIR [PICTURE.png]
+//   node pagetest.mjs WEB_BUILD_DIR [PICTURE.png] [--engine=firefox]
 //
 // With PICTURE.png, it also takes the README's picture of the page: a
 // scripted run of seven planets, at 1280 x 800.
 // Prints one line per check and "N passed, N failed" at the end.
 
 import path from 'node:path';
-import {canvaspixels, check, ended, finish, launch, lit, serve} from './harness.mjs';
+import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage, pause, serve, statusline,
+        text, waitfor, waitstatus} from './harness.mjs';
 
-const [webdir, picture] = process.argv.slice(2).map((p) => path.resolve(p));
+const [webdir, picture] = argumentpaths();
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
 // Waits for a run to be under way: after the page opens, or after run again.
 async function started(page) {
-  await page.waitForFunction(() => document.getElementById('status').textContent !== 'starting' &&
-                             document.body.dataset.exitstatus === undefined, null, {timeout: 20000});
-  await page.waitForTimeout(300);
+  await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
+                document.body.dataset.exitstatus === undefined, null, 20);
+  await pause(300);
 }
 async function running(page, query) {
   await page.goto(base + query);
   await started(page);
 }
 const listed = (page) => page.$$eval('#files a', (links) => links.map((a) => a.textContent));
-const statusline = (page) => page.textContent('#status');
-async function waitstatus(page, text) {
-  await page.waitForFunction((t) => document.getElementById('status').textContent.includes(t), text,
-                             {timeout: 5000}).catch(() => {});
-  return statusline(page);
-}
+const exitstatus = (page) => page.evaluate(() => document.body.dataset.exitstatus);
 
 try {
   // Two tabs saving: every file either wrote is kept, promptly.
   {
-    const context = await browser.newContext();
-    const one = await context.newPage();
-    const two = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const one = await newpage(browser, context);
+    const two = await newpage(browser, context);
     await running(one, '?planets=3&seed=1&speed=4000');
     await running(two, '?planets=4&seed=2&speed=4000');
+    // Keys go to the tab in front, as a person's would; the other is hidden
+    // (and paused) meanwhile.
+    await one.bringToFront();
     await one.keyboard.press('S');
     await one.keyboard.press('S');
     check('the status line says "saved orbsnapB"', (await waitstatus(one, 'saved orbsnapB')).includes('saved orbsnapB'));
+    await two.bringToFront();
     await two.keyboard.press('S');
-    await two.waitForTimeout(500);
+    await pause(500);
     check('a save in another tab keeps both files of the same name',
           (await statusline(two)).includes('kept as orbsnapA-2'), await statusline(two));
-    await one.waitForTimeout(500);
+    await pause(500);
     check('the first tab lists the second one\'s save within half a second',
           (await listed(one)).includes('orbsnapA-2'), await listed(one));
-    await one.waitForTimeout(3000);
-    const three = await context.newPage();
+    await pause(3000);
+    const three = await newpage(browser, context);
     await running(three, '?planets=5&seed=3');
     const all = await listed(three);
     check('a new tab lists every file both tabs saved',
@@ -63,7 +63,7 @@ try {
     check('a file is deleted with one click', !(await listed(three)).includes('orbsnapB'));
     check('and the status line offers to undo it', (await statusline(three)).includes('deleted orbsnapB'));
     await three.click('#status button');
-    await three.waitForTimeout(300);
+    await pause(300);
     check('undo brings it back', (await listed(three)).includes('orbsnapB'));
 
     // A shared field: a link to a file, opened, loads those bytes.
@@ -82,11 +82,58 @@ try {
     await context.close();
   }
 
+  // The page keeps what the program tells it it wrote and read, whatever
+  // words the status line has for it.
+  {
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
+    const bytes = Buffer.from(new Int16Array([300, 200, 1, 100, 50, -1329]).buffer);
+    await running(page, '?field=' + bytes.toString('base64url') + '&name=my.shared.field&planets=-1');
+    check('a linked field\'s name with ".shared" in it is stored as it is',
+          (await listed(page)).includes('my.shared.field'), await listed(page));
+    check('and reported as it is', (await waitstatus(page, 'loaded')) === 'loaded my.shared.field',
+          await statusline(page));
+    check('and marked as the field loaded',
+          (await page.$eval('#files li[aria-current="true"] a', (a) => a.textContent)) === 'my.shared.field');
+    await page.keyboard.press('L');
+    check('the status line says the prompt is open',
+          (await waitstatus(page, 'Load what file?')) === 'Load what file? Type a name and press Enter',
+          await statusline(page));
+    await page.keyboard.press('Enter');
+    check('and, closed with no name, says no more',
+          await waitfor(page, () => document.getElementById('status').textContent === ''), await statusline(page));
+    await page.keyboard.press('L');
+    await page.keyboard.type('no.shared.such');
+    await page.keyboard.press('Enter');
+    check('a typed name with ".shared" in it is reported as typed',
+          (await waitstatus(page, 'cannot')).startsWith('cannot open no.shared.such:'), await statusline(page));
+    await page.keyboard.press('S');
+    await waitstatus(page, 'saved orbsnapA');
+    const first = await page.evaluate(() => Array.from(window.swingby.FS.readFile('/fields/orbsnapA')));
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    await page.click('#newfield');
+    await started(page);
+    await page.keyboard.press('S');
+    check('a save that keeps the earlier file says so in other words',
+          (await waitstatus(page, 'kept as')).includes('(the earlier one kept as orbsnapA.~1~)'),
+          await statusline(page));
+    await pause(500);
+    const again = await newpage(browser, context);
+    await running(again, '?planets=3');
+    const kept = await again.evaluate(() => [window.swingby.FS.readFile('/fields/orbsnapA.~1~'),
+                                            window.swingby.FS.readFile('/fields/orbsnapA')].map((b) => Array.from(b)));
+    check('and the storage holds both: the earlier file as its backup, the new one under its name',
+          Buffer.from(kept[0]).equals(Buffer.from(first)) && !Buffer.from(kept[1]).equals(Buffer.from(first)),
+          kept.map((b) => b.length));
+    await context.close();
+  }
+
   // Saves kept by the page's earlier versions (Emscripten's IDBFS) are
   // taken over.
   {
-    const context = await browser.newContext();
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
     await page.goto(base + '?keys=&stepsperkey=0');
     await ended(page, 10);
     await page.evaluate(() => new Promise((resolve, reject) => {
@@ -108,8 +155,8 @@ try {
 
   // The browser's keys stay the browser's; others end the program.
   {
-    const context = await browser.newContext();
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
     await running(page, '?planets=5&seed=9&speed=4000');
     for (const key of ['F5', 'F11', 'F12']) await page.keyboard.press(key);
     await page.evaluate(() => {
@@ -127,9 +174,9 @@ try {
 
   // A phone: the pad steers, saves, loads a picked name and ends.
   {
-    const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true,
-                                              deviceScaleFactor: 3});
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context, {width: 390, height: 844, hasTouch: true, isMobile: true,
+                                                  deviceScaleFactor: 3});
     await running(page, '?planets=-1&seed=5&speed=4000');
     const wide = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
     check('390 pixels wide: no sideways scrolling', wide <= 0, wide);
@@ -137,19 +184,19 @@ try {
     check('the canvas fits the width', box <= 390 && box > 300, box);
     const before = lit(await canvaspixels(page));
     await page.tap('button[aria-label="6: right"]');
-    await page.waitForTimeout(400);
+    await pause(400);
     const after = lit(await canvaspixels(page));
     check('the pad\'s 6 steers the probe right', before.length === 1 && after.length > 20,
           before.length + ' then ' + after.length);
     await page.tap('button[aria-label="S: save the field"]');
     check('the pad saves', (await waitstatus(page, 'saved orbsnapA')).includes('saved orbsnapA'));
-    await page.waitForTimeout(300);
+    await pause(300);
     await page.tap('#loadname');
-    await page.fill('#loadname', 'orbsnapA');
+    await page.keyboard.type('orbsnapA');
     await page.tap('#loadform button');
     check('the load field loads the picked name', (await waitstatus(page, 'loaded orbsnapA')).includes('loaded orbsnapA'),
           await statusline(page));
-    await page.fill('#loadname', 'nosuch');
+    await page.$eval('#loadname', (e) => { e.value = 'nosuch'; });
     await page.tap('#loadform button');
     check('and says why it cannot', (await waitstatus(page, 'cannot')).includes('cannot open nosuch'),
           await statusline(page));
@@ -161,43 +208,43 @@ try {
   // The pace: the speed control and the pause act while the program runs,
   // as the stats line at the end tells.
   {
-    const context = await browser.newContext();
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
     let stats = '';
     page.on('console', (message) => { if (message.text().startsWith('steps=')) stats = message.text(); });
     const steps = () => Number((/steps=(\d+)/.exec(stats) || [])[1]);
     await running(page, '?planets=5&seed=5&speed=1000&stats=1');
-    check('the address\'s speed is the control\'s setting', (await page.inputValue('#speed')) === '1000');
-    await page.waitForTimeout(1000);
+    check('the address\'s speed is the control\'s setting', (await page.$eval('#speed', (e) => e.value)) === '1000');
+    await pause(1000);
     await page.keyboard.press('q');
     await ended(page, 5);
     check('at 1,000 steps a second, about a thousand steps in a second', steps() > 500 && steps() < 1600, stats);
 
     await page.click('#again');
     await started(page);
-    await page.waitForTimeout(500);
+    await pause(500);
     await page.click('#pause');
     await page.keyboard.press('6');
-    await page.waitForTimeout(1000);
-    check('paused, a key waits', (await page.evaluate(() => document.body.dataset.exitstatus)) === undefined);
+    await pause(1000);
+    check('paused, a key waits', (await exitstatus(page)) === undefined);
     await page.click('#pause');
-    await page.waitForTimeout(500);
+    await pause(500);
     await page.keyboard.press('q');
     await ended(page, 5);
     check('paused, the program takes no step', steps() > 500 && steps() < 1600, stats);
 
     await page.click('#again');
     await started(page);
-    await page.waitForTimeout(300);
-    await page.selectOption('#speed', '0');
-    await page.waitForTimeout(500);
+    await pause(300);
+    await page.select('#speed', '0');
+    await pause(500);
     await page.keyboard.press('q');
     await ended(page, 5);
     check('the speed control changes the pace while it runs', steps() > 100000, stats);
-    await page.selectOption('#speed', '1000');
+    await page.select('#speed', '1000');
 
     // After the end: run again, or a new field, without a reload.
-    check('the end offers to run again', await page.isVisible('#again'));
+    check('the end offers to run again', await page.$eval('#again', (e) => !e.hidden));
     await page.click('#again');
     await started(page);
     const first = await page.title();
@@ -206,13 +253,13 @@ try {
     await page.click('#again');
     await started(page);
     check('run again starts a second run with the same settings',
-          (await page.evaluate(() => document.body.dataset.exitstatus)) === undefined && (await page.title()) === first,
+          (await exitstatus(page)) === undefined && (await page.title()) === first,
           await page.title());
     await page.keyboard.press('q');
     await ended(page, 5);
     await page.keyboard.press('Enter');
     await started(page);
-    check('so does Enter after the end', (await page.evaluate(() => document.body.dataset.exitstatus)) === undefined);
+    check('so does Enter after the end', (await exitstatus(page)) === undefined);
     await page.keyboard.press('q');
     await ended(page, 5);
     await page.click('#newfield');
@@ -223,8 +270,8 @@ try {
 
   // Every control has a name; the status line speaks.
   {
-    const context = await browser.newContext();
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
     await running(page, '?planets=5');
     const unnamed = await page.$$eval('button, input', (all) => all.filter((e) => {
       const label = e.getAttribute('aria-label') || e.textContent.trim() ||
@@ -232,15 +279,11 @@ try {
       return !label;
     }).length);
     check('every button and field has an accessible name', unnamed === 0, unnamed);
-    check('the status line is aria-live', (await page.getAttribute('#status', 'aria-live')) === 'polite');
-    check('there is a heading', (await page.textContent('h1')) === 'swingby');
+    check('the status line is aria-live', (await page.$eval('#status', (e) => e.getAttribute('aria-live'))) === 'polite');
+    check('there is a heading', (await text(page, 'h1')) === 'swingby');
 
     // A dropped file that is no field is refused, not stored.
-    await page.evaluate(() => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array([1, 2, 3])], 'junk'));
-      document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-    });
+    await drop(page, 'junk', [1, 2, 3]);
     check('a dropped file that is no field is refused with the reason',
           (await waitstatus(page, 'cannot store')).includes('cannot store junk: it is 3 bytes long'));
     check('and not stored', !(await listed(page)).includes('junk'));
@@ -249,15 +292,15 @@ try {
 
   // Opened from a file, the page says what to do.
   {
-    const context = await browser.newContext();
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
     await page.goto('file://' + path.join(webdir, 'swingby.html'));
     check('from file:// the page says to serve it', (await statusline(page)).includes('make serve'));
     await context.close();
   }
   if (picture) {
-    const context = await browser.newContext({viewport: {width: 1280, height: 800}});
-    const page = await context.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context, {width: 1280, height: 800});
     await page.goto(base + '?planets=7&seed=2026&stepsperkey=400000&keys=' + encodeURIComponent('66 9\r3'));
     check('the scripted run for the picture ends', (await ended(page, 60)) === '0');
     await page.screenshot({path: picture, fullPage: true});

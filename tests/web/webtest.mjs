@@ -1,6 +1,6 @@
-// The browser build in headless Chromium, as a person would use it.
+// The browser build in a headless browser, as a person would use it.
 //
-//   node webtest.mjs WEB_BUILD_DIR SWINGBY PICTURECHECK
+//   node webtest.mjs WEB_BUILD_DIR SWINGBY PICTURECHECK [--engine=firefox]
 //
 // Prints one line per check and "N passed, N failed" at the end.
 
@@ -8,13 +8,14 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {canvaspixels, check, ended, finish, launch, lit, serve} from './harness.mjs';
+import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage, pause, serve, statusline, text,
+        waitfor} from './harness.mjs';
 
-const [webdir, swingby, picturecheck] = process.argv.slice(2).map((p) => path.resolve(p));
+const [webdir, swingby, picturecheck] = argumentpaths();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbyweb.'));
 const {server, base} = await serve(webdir);
 const browser = await launch();
-const context = await browser.newContext();
+const context = await browser.createBrowserContext();
 
 const ega = new Set(['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
                      '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff']);
@@ -26,11 +27,12 @@ function colours(pixels) {
   }
   return seen;
 }
+const isrunning = () => document.getElementById('status').textContent === 'running';
 try {
   // A scripted run shows exactly the picture of the same headless run.
   {
     const keys = '66 9\r3';
-    const page = await context.newPage();
+    const page = await newpage(browser, context);
     await page.goto(base + '?planets=6&seed=1234&stepsperkey=50000&keys=' + encodeURIComponent(keys));
     const status = await ended(page, 60);
     check('a scripted run ends by itself with status 0', status === '0', status);
@@ -49,31 +51,30 @@ try {
   }
 
   // A person at the keyboard.
-  const page = await context.newPage();
+  const page = await newpage(browser, context);
   await page.goto(base + '?planets=5&seed=77&speed=4000');
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
-  await page.waitForTimeout(300);
+  await waitfor(page, isrunning);
+  await pause(300);
   let pixels = await canvaspixels(page);
   const seen = colours(pixels);
   check('the canvas shows only EGA colours', [...seen.keys()].every((c) => ega.has(c)), [...seen.keys()]);
   check('the field is drawn: attracting and repelling planets', seen.has('55ff55') && seen.has('5555ff'));
 
   await page.keyboard.press('S');
-  await page.waitForFunction(() => document.getElementById('files').textContent.includes('orbsnapA'), null,
-                             {timeout: 10000}).catch(() => {});
-  check('S saves orbsnapA', (await page.textContent('#files')).includes('orbsnapA'));
+  await waitfor(page, () => document.getElementById('files').textContent.includes('orbsnapA'), null, 10);
+  check('S saves orbsnapA', (await text(page, '#files')).includes('orbsnapA'));
   await page.reload();
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
-  await page.waitForTimeout(500);
-  check('a reload still lists the saved file', (await page.textContent('#files')).includes('orbsnapA'));
+  await waitfor(page, isrunning);
+  await pause(500);
+  check('a reload still lists the saved file', (await text(page, '#files')).includes('orbsnapA'));
 
   // An empty field: the probe rests until "6" moves it to the right.
   await page.goto(base + '?planets=-1&seed=5&speed=4000');
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
-  await page.waitForTimeout(300);
+  await waitfor(page, isrunning);
+  await pause(300);
   const before = lit(await canvaspixels(page));
   await page.keyboard.press('6');
-  await page.waitForTimeout(500);
+  await pause(500);
   const after = lit(await canvaspixels(page));
   const row = (i) => Math.floor(i / 640);
   check('at rest the probe covers one pixel', before.length === 1, before.length);
@@ -82,19 +83,14 @@ try {
 
   // A field file dropped on the page is stored and loads with L.
   const field = Buffer.from(new Int16Array([300, 240, 1, 320, 240, 5000]).buffer);
-  await page.evaluate((bytes) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(bytes)], 'dropped'));
-    document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-  }, [...field]);
-  await page.waitForFunction(() => document.getElementById('files').textContent.includes('dropped'), null,
-                             {timeout: 10000}).catch(() => {});
-  check('a dropped file is listed', (await page.textContent('#files')).includes('dropped'));
+  await drop(page, 'dropped', field);
+  await waitfor(page, () => document.getElementById('files').textContent.includes('dropped'), null, 10);
+  check('a dropped file is listed', (await text(page, '#files')).includes('dropped'));
   await page.keyboard.press('L');
-  await page.waitForTimeout(200);
+  await pause(200);
   await page.keyboard.type('dropped');
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(300);
+  await pause(300);
   pixels = await canvaspixels(page);
   const centre = (240 * 640 + 320) * 4;
   check('L loads it: its planet stands at (320, 240) in light green',
@@ -130,21 +126,16 @@ try {
     });
     const wanted = why === null ? '' : 'cannot load ' + name + ': ' + why;
     check('the program: ' + (why || bytes.length + ' bytes load'), native.stderr.trim() === wanted, native.stderr);
-    await page.evaluate(([file, b]) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(b)], file));
-      document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-    }, [name, [...bytes]]);
+    await drop(page, name, bytes);
     const said = why === null ? 'stored ' + name : 'cannot store ' + name + ': ' + why;
-    await page.waitForFunction((t) => document.getElementById('status').textContent === t, said,
-                               {timeout: 5000}).catch(() => {});
-    check('the page says the same', (await page.textContent('#status')) === said, await page.textContent('#status'));
+    await waitfor(page, (t) => document.getElementById('status').textContent === t, said);
+    check('the page says the same', (await statusline(page)) === said, await statusline(page));
   }
 
   await page.keyboard.press('q');
   const status = await ended(page, 10);
   check('"q" ends it with status 0', status === '0', status);
-  check('the page says so', (await page.textContent('#status')).includes('exit status 0'));
+  check('the page says so', (await statusline(page)).includes('exit status 0'));
 
   // At 1,000 steps a second, two seconds at the load prompt buy no burst
   // after it.  Seed 2 starts the probe at (18, 335) in an empty field; "6"
@@ -153,13 +144,13 @@ try {
   // pixels between two looks 25 ms apart, where two seconds' worth at once
   // would be 500.
   {
-    const paced = await context.newPage();
+    const paced = await newpage(browser, context);
     await paced.goto(base + '?planets=-1&seed=2&speed=1000');
-    await paced.waitForFunction(() => document.getElementById('status').textContent === 'running');
+    await waitfor(paced, isrunning);
     await paced.keyboard.press('6');
-    await paced.waitForTimeout(100);
+    await pause(100);
     await paced.keyboard.press('l');
-    await paced.waitForTimeout(2000);
+    await pause(2000);
     await paced.keyboard.press('Enter');
     // The first look at which the trail has come back: on a busy machine
     // the page may take a while to step again.  Only the row is read, since
@@ -172,7 +163,7 @@ try {
     });
     let trail = 0;
     for (let look = 0; look < 400 && trail < 10; look++) {
-      await paced.waitForTimeout(25);
+      await pause(25);
       trail = await rowlit();
     }
     check('a prompt held for two seconds buys no burst of steps after it', trail >= 10 && trail < 150, trail);
