@@ -34,10 +34,26 @@ add_custom_command(
   COMMENT "Drawing the README's pictures with the headless display"
   VERBATIM)
 
-# The gallery beside the program in its build directory, as installed.
+# The gallery's contact sheet, each field of data/gallery.tsv traced
+# headless and labelled with its name in the console font.
+add_executable(contactsheet tools/contactsheet.cpp "${fontsource}")
+target_include_directories(contactsheet PRIVATE src/display)
+target_link_libraries(contactsheet PRIVATE PNG::PNG)
+set(gallerysheet "${CMAKE_BINARY_DIR}/docs/gallery.png")
 file(GLOB galleryfields CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/fields/*.field")
+add_custom_command(
+  OUTPUT "${gallerysheet}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/docs"
+  COMMAND sh "${PROJECT_SOURCE_DIR}/tools/gallery-sheet" "$<TARGET_FILE:swingby>" "$<TARGET_FILE:contactsheet>"
+          "${PROJECT_SOURCE_DIR}" "${gallerysheet}"
+  DEPENDS swingby contactsheet "${PROJECT_SOURCE_DIR}/tools/gallery-sheet" "${PROJECT_SOURCE_DIR}/data/gallery.tsv"
+          ${galleryfields}
+  COMMENT "Drawing the gallery's contact sheet with the headless display"
+  VERBATIM)
+
+# The gallery beside the program in its build directory, as installed.
 foreach(field ${galleryfields})
   get_filename_component(name "${field}" NAME)
   configure_file("${field}" "${CMAKE_BINARY_DIR}/fields/${name}" COPYONLY)
 endforeach()
-add_custom_target(pictures ALL DEPENDS ${readmepictures})
+add_custom_target(pictures ALL DEPENDS ${readmepictures} "${gallerysheet}")

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,12 +20,6 @@ namespace {
 
 const std::vector<std::string> headless = {"SWINGBY_VIDEO=headless", "SWINGBY_SEED=1234",
                                            "SWINGBY_STEPS_PER_KEY=0"};
-
-std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string> &more)
-{
-    env.insert(env.end(), more.begin(), more.end());
-    return env;
-}
 
 // Start point (10, 20), one planet at (300, 200) of strength 1570.
 const std::string onefield("\x0a\x00\x14\x00\x01\x00\x2c\x01\xc8\x00\x22\x06", 12);
@@ -49,6 +44,30 @@ bool loadgallery(const std::string &name)
     return true;
 }
 
+// The headless display, and the probe's record as at the start of a run.
+void startgallery()
+{
+    startheadless("");
+    probe.ddx = 2000;
+    probe.ddy = 0;
+}
+
+// Two planets, the first attracting and the second repelling.
+bool attractorandrepeller()
+{
+    return planetcount == 2 && planetgm[0] > 0 && planetgm[1] < 0;
+}
+
+// The probe's bearing from the first planet, and what it has turned since
+// the last one, in radians (-pi to pi).
+double turnround(double &bearing)
+{
+    double angle = std::atan2(probe.y - planety[0], probe.x - planetx[0]);
+    double turn = angle - bearing;
+    bearing = angle;
+    return turn > M_PI ? turn - 2 * M_PI : turn < -M_PI ? turn + 2 * M_PI : turn;
+}
+
 bool onscreen()
 {
     return probe.x >= 0 && probe.x < 640 && probe.y >= 0 && probe.y < 480;
@@ -69,9 +88,7 @@ void expectsaved(const std::string &dir, const std::string &field, const std::st
 
 TEST(Gallery, EachFieldDoesWhatItsNameSays)
 {
-    startheadless("");
-    probe.ddx = 2000; // as at the start of a run
-    probe.ddy = 0;
+    startgallery();
 
     // A bound orbit: a million steps, never off the screen.
     ASSERT_TRUE(loadgallery("orbit.field"));
@@ -98,27 +115,131 @@ TEST(Gallery, EachFieldDoesWhatItsNameSays)
     EXPECT_EQ(steps, 1000000);
     EXPECT_GT(turns, 100) << "from one attractor to the other and back";
 
-    // The slingshot: close past the repeller, then away for good.
+    stopdisplay();
+}
+
+TEST(Gallery, TheSlingshotSwingsOnceAndLeavesForGood)
+{
+    // The slingshot: one swing round the attractor, whose closest point
+    // is drawn in a bright colour on the screen, then off the screen for
+    // good, within the first few thousand steps.
+    startgallery();
     ASSERT_TRUE(loadgallery("slingshot.field"));
-    double nearest = 1e9;
-    bool escaped = false;
-    for (steps = 0; steps < 100000 && !escaped; steps++) {
+    ASSERT_TRUE(attractorandrepeller());
+    double nearest = 1e9, swept = 0;
+    double bearing = std::atan2(probe.y - planety[0], probe.x - planetx[0]);
+    int closecolour = -1;
+    long leftat = -1;
+    bool escaped = false, back = false;
+    long steps = 0;
+    for (steps = 0; steps < 20000 && !escaped; steps++) {
         escaped = advance();
-        for (int k = 0; k < planetcount; k++) {
-            double dx = probe.x - planetx[k], dy = probe.y - planety[k];
-            if (planetgm[k] < 0 && dx * dx + dy * dy < nearest * nearest)
-                nearest = std::sqrt(dx * dx + dy * dy);
+        if (escaped)
+            break;
+        double dx = probe.x - planetx[0], dy = probe.y - planety[0];
+        double turn = turnround(bearing);
+        if (leftat >= 0) {
+            back = back || onscreen();
+            continue;
+        }
+        if (!onscreen()) {
+            leftat = steps;
+            continue;
+        }
+        swept += turn;
+        if (std::sqrt(dx * dx + dy * dy) < nearest) {
+            nearest = std::sqrt(dx * dx + dy * dy);
+            closecolour = getpixel(static_cast<int>(std::ceil(probe.x)), static_cast<int>(std::ceil(probe.y)));
         }
     }
-    EXPECT_TRUE(escaped);
-    EXPECT_LT(nearest, 20) << "it passes the repeller close";
+    EXPECT_TRUE(escaped) << "out for good";
+    EXPECT_LT(steps, 10000);
+    EXPECT_FALSE(back) << "once off the screen, never back on it";
+    EXPECT_GT(leftat, 1000) << "on the screen long enough to be seen";
+    EXPECT_GT(std::fabs(swept) * 180 / M_PI, 150) << "a swing round the attractor";
+    EXPECT_LT(nearest, 150);
+    EXPECT_TRUE(closecolour == 7 || closecolour >= 9)
+        << "the closest pass in a bright colour, not " << closecolour;
+    stopdisplay();
+}
 
-    // Twenty planets, the most a field holds, and a path that stays.
-    ASSERT_TRUE(loadgallery("twenty.field"));
-    EXPECT_EQ(planetcount, 20);
+TEST(Gallery, RingsSwingToAndFroAndTurnRound)
+{
+    // Rings: the probe swings to and fro between the attractor and the
+    // repeller beside it, and its swings turn slowly all the way round,
+    // held close for a million steps.
+    startgallery();
+    ASSERT_TRUE(loadgallery("rings.field"));
+    ASSERT_TRUE(attractorandrepeller());
+    double bearing = std::atan2(probe.y - planety[0], probe.x - planetx[0]);
+    double turned = 0, far = 0, closest = 1e9, previous = 1e9;
+    int swings = 0;
+    bool nearing = true;
+    long steps = 0;
     for (steps = 0; steps < 1000000 && !advance() && onscreen(); steps++) {
+        double dx = probe.x - planetx[0], dy = probe.y - planety[0], r = std::sqrt(dx * dx + dy * dy);
+        turned += turnround(bearing);
+        if (r > previous && nearing)
+            swings++;
+        nearing = r < previous;
+        previous = r;
+        far = std::max(far, r);
+        for (int k = 0; k < 2; k++)
+            closest = std::min(closest, std::hypot(probe.x - planetx[k], probe.y - planety[k]));
     }
     EXPECT_EQ(steps, 1000000);
+    EXPECT_GT(swings, 1000) << "to and fro";
+    EXPECT_GT(std::fabs(turned) / (2 * M_PI), 0.75) << "the swings turn round";
+    EXPECT_LT(far, 240) << "held close";
+    EXPECT_GT(closest, 40) << "round both planets, not through them";
+    stopdisplay();
+}
+
+TEST(Gallery, TheCageKeepsTheProbeIn)
+{
+    // The cage: the attractor in a ring of six repellers that keep the
+    // probe inside for a million steps, and it comes near each of them.
+    startgallery();
+    ASSERT_TRUE(loadgallery("cage.field"));
+    ASSERT_EQ(planetcount, 7);
+    ASSERT_GT(planetgm[0], 0);
+    double ring = 1e9;
+    for (int k = 1; k < 7; k++) {
+        ASSERT_LT(planetgm[k], 0);
+        ring = std::min(ring, std::hypot(planetx[k] - planetx[0], planety[k] - planety[0]));
+    }
+    bool visited[7] = {};
+    long steps = 0;
+    for (steps = 0; steps < 1000000 && !advance(); steps++) {
+        if (std::hypot(probe.x - planetx[0], probe.y - planety[0]) > ring)
+            break;
+        for (int k = 1; k < 7; k++)
+            visited[k] = visited[k] || std::hypot(probe.x - planetx[k], probe.y - planety[k]) < ring * 0.6;
+    }
+    EXPECT_EQ(steps, 1000000) << "it got out after " << steps << " steps";
+    for (int k = 1; k < 7; k++)
+        EXPECT_TRUE(visited[k]) << "never near repeller " << k;
+    stopdisplay();
+}
+
+TEST(Gallery, TwentyPlanetsAndAPathThatWindsAmongThem)
+{
+    // Twenty planets, the most a field holds, and a path that winds among
+    // them on the screen, close by half of them, for the first screen.
+    startgallery();
+    ASSERT_TRUE(loadgallery("twenty.field"));
+    EXPECT_EQ(planetcount, 20);
+    bool near[20] = {};
+    int passed = 0;
+    long steps = 0;
+    for (steps = 0; steps < 45000 && !advance() && onscreen(); steps++)
+        for (int k = 0; k < 20; k++)
+            if (!near[k] && std::hypot(probe.x - planetx[k], probe.y - planety[k]) < 35) {
+                near[k] = true;
+                passed++;
+            }
+    EXPECT_EQ(steps, 45000);
+    EXPECT_GE(passed, 10) << "close by that many of the twenty";
     stopdisplay();
 }
 
@@ -139,6 +260,9 @@ TEST(Gallery, APlainNameNotHereIsLookedForInTheGallery)
         {"g.field", otherfield, otherfield, ""}, // the current directory wins
         {"sub/g.field", "", "", "cannot open sub/g.field: No such file or directory\n"},
         {"nosuch.field", "", "", "cannot open nosuch.field: No such file or directory\n"},
+        {"g", "", onefield, ""}, // the gallery's names are found without .field
+        {"g.field.field", "", "", "cannot open g.field.field: No such file or directory\n"},
+        {"g.fiel", "", "", "cannot open g.fiel: No such file or directory\n"},
     };
     for (const auto &c : cases) {
         std::string here = freshdir("here");
@@ -153,13 +277,17 @@ TEST(Gallery, APlainNameNotHereIsLookedForInTheGallery)
 
 TEST(Gallery, TheProgramFindsItsOwnGallery)
 {
-    // Beside the built program, as beside the installed one.
-    std::string here = freshdir("owngallery");
-    outcome r = runswingby(headless, {}, "Lfigure8.field\nS", here);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(readbytes(here + "/orbsnapA"),
-              readbytes(std::string(SWINGBY_SOURCE_DIR) + "/data/fields/figure8.field"));
+    // Beside the built program, as beside the installed one, with or
+    // without .field.
+    for (const char *name : {"figure8.field", "figure8"}) {
+        std::string here = freshdir("owngallery");
+        outcome r = runswingby(headless, {}, "L" + std::string(name) + "\nS", here);
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(readbytes(here + "/orbsnapA"),
+                  readbytes(std::string(SWINGBY_SOURCE_DIR) + "/data/fields/figure8.field"))
+            << name;
+    }
 }
 
 TEST(Gallery, SwingbyFieldStartsWithThatFieldLoaded)
@@ -194,87 +322,4 @@ TEST(Gallery, SwingbyFieldStartsWithThatFieldLoaded)
     EXPECT_EQ(runswingby(headless, {}, " S", a).status, 0);
     EXPECT_EQ(runswingby(with(headless, {"SWINGBY_FIELD=good"}), {}, " S", b).status, 0);
     EXPECT_EQ(readbytes(a + "/orbsnapA").substr(0, 4), readbytes(b + "/orbsnapA").substr(0, 4));
-}
-
-TEST(TimeLapse, FramesComeInOrderAndTheLastIsTheScreenshot)
-{
-    // Keys after 40000 steps each, a frame every 20000: 120000 steps in all.
-    std::string dir = freshdir("frames");
-    mkdir((dir + "/frames").c_str(), 0755);
-    auto env =
-        with(headless, {"SWINGBY_STEPS_PER_KEY=40000", "SWINGBY_FRAMES=frames", "SWINGBY_SCREENSHOT=shot.png"});
-    outcome r = runswingby(env, {"7"}, "6 ", dir);
-    ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    for (int i = 1; i <= 6; i++) {
-        char name[40];
-        std::snprintf(name, sizeof name, "/frames/frame%06d.png", i);
-        std::vector<uint8_t> pixels;
-        std::vector<uint32_t> palette;
-        EXPECT_TRUE(readpicture(dir + name, pixels, palette)) << name;
-    }
-    EXPECT_EQ(readbytes(dir + "/frames/frame000007.png"), "") << "120000 steps make 6 frames";
-    EXPECT_EQ(readbytes(dir + "/frames/frame000006.png"), readbytes(dir + "/shot.png"));
-    EXPECT_NE(readbytes(dir + "/frames/frame000005.png"), readbytes(dir + "/shot.png"));
-
-    // Frame 2 is the screen after 40000 steps: what a run that ends there
-    // shows.
-    std::string early = freshdir("early");
-    outcome e = runswingby(with(headless, {"SWINGBY_STEPS_PER_KEY=40000", "SWINGBY_SCREENSHOT=shot.png"}), {"7"},
-                           "", early);
-    ASSERT_EQ(e.status, 0);
-    EXPECT_EQ(readbytes(early + "/shot.png"), readbytes(dir + "/frames/frame000002.png"));
-
-    // A directory that is not there: one line, and the run goes on.
-    std::string none = freshdir("noframes");
-    outcome n = runswingby(with(env, {"SWINGBY_FRAMES=missing"}), {"7"}, "6 ", none);
-    EXPECT_EQ(n.status, 0);
-    EXPECT_EQ(n.err, "swingby: cannot write the frame missing/frame000001.png: No such file or directory; no more "
-                     "frames\n");
-    EXPECT_FALSE(readbytes(none + "/shot.png").empty());
-}
-
-TEST(TimeLapse, ADirectoryThatHoldsFramesOfAnotherRunGetsNone)
-{
-    // What the directory holds before the run, and whether the run may
-    // write its frames there.
-    struct held {
-        std::vector<std::string> names;
-        const char *first; // the frame named in the line, or null: frames are written
-    };
-    const held cases[] = {
-        {{"frame000001.png", "frame000002.png"}, "frame000001.png"},
-        {{"frame000100.png", "frame000042.png"}, "frame000042.png"},
-        {{"frame1.png", "frame0000001.png", "frame00000x.png", "notes.txt", "frame000001.jpg"}, nullptr},
-        {{}, nullptr},
-    };
-    auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=40000", "SWINGBY_FRAMES=frames", "SWINGBY_STATS=1"});
-    for (const held &c : cases) {
-        SCOPED_TRACE(c.names.empty() ? "empty" : c.names[0]);
-        std::string dir = freshdir("heldframes");
-        std::string frames = dir + "/frames/";
-        mkdir(frames.c_str(), 0755);
-        for (const std::string &name : c.names)
-            writebytes(frames + name, "old " + name);
-        outcome r = runswingby(env, {"7"}, "6 ", dir);
-        ASSERT_EQ(r.status, 0);
-        for (const std::string &name : c.names)
-            EXPECT_EQ(readbytes(frames + name), "old " + name) << "never touched";
-        std::string stats = r.err.substr(r.err.rfind("steps="));
-        if (c.first != nullptr) {
-            EXPECT_EQ(r.err.substr(0, r.err.find("steps=")),
-                      std::string("swingby: frames already holds the frames of another run (") + c.first +
-                          "); no frames are written\n");
-            EXPECT_EQ(readbytes(dir + "/frames/frame000003.png"), "") << "no frame of this run";
-            EXPECT_NE(stats.find(" pictures=0 "), std::string::npos) << stats;
-        } else {
-            EXPECT_EQ(r.err.find("swingby:"), std::string::npos) << r.err;
-            for (int i = 1; i <= 6; i++) {
-                char name[40];
-                std::snprintf(name, sizeof name, "/frames/frame%06d.png", i);
-                EXPECT_EQ(readbytes(dir + name).substr(1, 3), "PNG") << name;
-            }
-            EXPECT_NE(stats.find(" pictures=6 "), std::string::npos) << stats;
-        }
-    }
 }

@@ -106,10 +106,31 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/usr/share/man/ma
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$stage/usr/share/man/man6/swingby.6.gz" 2>/dev/null)
 for word in SYNOPSIS SWINGBY_VIDEO SWINGBY_STEPS_PER_KEY SWINGBY_SCREENSHOT SWINGBY_SEED SWINGBY_SPEED \
-    SWINGBY_SCALE SWINGBY_STATS SWINGBY_FIELD SWINGBY_FRAMES orbsnapA "Load what file?" 255 EXAMPLES \
-    orbit.field slingshot.field figure8.field twenty.field; do
+    SWINGBY_SCALE SWINGBY_STATS SWINGBY_FIELD SWINGBY_FRAMES orbsnapA "Load what file?" 255 EXAMPLES; do
     grep -qF -- "$word" <<<"$rendered" || fail "the man page does not mention $word"
 done
+
+# The gallery: every field is in data/gallery.tsv and the other way round,
+# and the man page says of each what the table says, word for word.
+# (Rendered wide, so that no word is broken at a line's end.)
+flat=$(LC_ALL=C.UTF-8 MANWIDTH=2000 man -l "$stage/usr/share/man/man6/swingby.6.gz" 2>/dev/null | tr -s ' \n' '  ')
+listed=""
+while IFS=$'\t' read -r name steps what; do
+    case $name in '#'* | '') continue ;; esac
+    listed="$listed$name.field"$'\n'
+    grep -qF -- "$name.field $what" <<<"$flat" || fail "the man page does not say of $name.field: $what"
+done <"$source/data/gallery.tsv"
+[ "$(sort <<<"${listed%$'\n'}")" = "$(cd "$source/data/fields" && ls *.field | sort)" ] ||
+    fail "data/gallery.tsv does not list the fields of data/fields/"
+
+# The NAME line, as man -k reads it, finds the page by what it is.
+lexgrog "$stage/usr/share/man/man6/swingby.6.gz" | grep -q '"swingby - gravity toy: ' ||
+    fail "man -k gravity does not find the page: $(lexgrog "$stage/usr/share/man/man6/swingby.6.gz")"
+grep -qF 'SEE ALSO' <<<"$rendered" || fail "the man page has no SEE ALSO"
+# The metainfo names a developer and says what the release brought.
+metainfo="$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml"
+grep -q '<developer_name>.' "$metainfo" || fail "the metainfo names no developer"
+sed -n '/<release /,/<\/release>/p' "$metainfo" | grep -q '<li>' || fail "the release has no notes"
 
 # The README's video recipe and the man page's are one line.
 readmeffmpeg=$(grep '^ffmpeg ' "$source/README.md")

@@ -19,12 +19,6 @@ namespace {
 
 const std::vector<std::string> headless = {"SWINGBY_VIDEO=headless", "SWINGBY_SEED=1234"};
 
-std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string> &more)
-{
-    env.insert(env.end(), more.begin(), more.end());
-    return env;
-}
-
 int savedcount(const std::string &file)
 {
     std::string bytes = readbytes(file);

@@ -244,3 +244,9 @@ std::string shell(const std::string &dir, const std::string &script)
     pclose(p);
     return out;
 }
+
+std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string> &more)
+{
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}

@@ -32,6 +32,9 @@ struct outcome {
     std::string out, err;
 };
 
+// env with the entries of more after its own.
+std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string> &more);
+
 // Runs the built program with extra environment entries ("NAME=value"; a
 // bare "NAME" removes it), the given arguments and standard input, in dir.
 outcome runswingby(const std::vector<std::string> &env, const std::vector<std::string> &args,

@@ -63,15 +63,27 @@ static bool isfile(const char *path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The gallery's dir/name, or dir/name.field for a name without it, so that
+// "orbit" finds orbit.field.
+static bool galleryentry(const char *dir, const char *name, char *path, int pathsize)
+{
+    std::snprintf(path, pathsize, "%s/%s", dir, name);
+    if (isfile(path))
+        return true;
+    size_t length = std::strlen(name);
+    if (length >= 6 && std::strcmp(name + length - 6, ".field") == 0)
+        return false;
+    std::snprintf(path, pathsize, "%s/%s.field", dir, name);
+    return isfile(path);
+}
+
 bool galleryfile(const char *name, char *path, int pathsize)
 {
     struct stat st;
     if (*name == '\0' || std::strchr(name, '/') != nullptr || lstat(name, &st) == 0 || errno != ENOENT)
         return false;
-    if (const char *setting = settingtext("SWINGBY_GALLERY")) {
-        std::snprintf(path, pathsize, "%s/%s", setting, name);
-        return isfile(path);
-    }
+    if (const char *setting = settingtext("SWINGBY_GALLERY"))
+        return galleryentry(setting, name, path, pathsize);
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)
@@ -81,10 +93,11 @@ bool galleryfile(const char *name, char *path, int pathsize)
     if (slash == nullptr)
         return false;
     *slash = '\0';
-    const char *beside[] = {"%s/fields/%s", "%s/../share/games/swingby/fields/%s"};
+    char dir[4200];
+    const char *beside[] = {"%s/fields", "%s/../share/games/swingby/fields"};
     for (const char *form : beside) {
-        std::snprintf(path, pathsize, form, exe, name);
-        if (isfile(path))
+        std::snprintf(dir, sizeof dir, form, exe);
+        if (galleryentry(dir, name, path, pathsize))
             return true;
     }
     return false;

@@ -39,7 +39,8 @@ bool opentemp(const char *name, tempfile &t, char *why, int whysize);
 bool committemp(tempfile &t, const char *name, int error, char *why, int whysize);
 
 // The gallery's file for a plain name (one without '/') that is not in the
-// current directory: true, with its path, where the gallery has one.  The
+// current directory: true, with its path, where the gallery has one, by
+// that name or, for a name without .field, by the name with it.  The
 // gallery is SWINGBY_GALLERY's directory, or the fields beside the program:
 // fields/ in its build directory, share/games/swingby/fields/ installed.
 bool galleryfile(const char *name, char *path, int pathsize);
