@@ -42,10 +42,7 @@ package: deps-package
 # The browser version in $(BUILD)-web/: swingby.html with its .js and .wasm.
 web: deps-run
 	./tools/install-packages emscripten
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) --target swingbydisplay pictures -j$(JOBS)
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)-web -DCMAKE_BUILD_TYPE=Release \
-		-DSWINGBY_FONT_SOURCE=$(CURDIR)/$(BUILD)/generated/font.cpp
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)-web -DCMAKE_BUILD_TYPE=Release
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD)-web -j$(JOBS)
 
 # Serves the browser version on this machine only: http://127.0.0.1:8640/swingby.html

@@ -47,7 +47,7 @@ export function finish() {
 }
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
-               '.png': 'image/png'};
+               '.png': 'image/png', '.svg': 'image/svg+xml'};
 
 // Serves webdir; resolves to the page's address.
 export async function serve(webdir) {
