@@ -41,10 +41,10 @@ running() {
 }
 
 # Waits up to ENDSECONDS (two) seconds for the program to end; then its
-# status and its picture of the field.
+# status (0 unless given) and its picture of the field.
 endseconds=${ENDSECONDS:-2}
 ended() {
-    local what=$1
+    local what=$1 expected=${2:-0}
     for _ in $(seq $((endseconds * 20))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
@@ -58,7 +58,7 @@ ended() {
     fi
     wait "$pid"
     local status=$?
-    if [ "$status" != 0 ]; then
+    if [ "$status" != "$expected" ]; then
         fail "$what: exit status $status"
         cat "$work/out" "$work/err"
     fi
@@ -116,6 +116,31 @@ done
 if start; then
     kill -TERM "$pid"
     ended "SIGTERM"
+fi
+
+# With standard error closed, a line written once the window is open (a
+# scale too large for the desktop) must not go into the X connection.
+rm -f "$work/shot.png"
+if startwindow env SWINGBY_SCALE=25 SWINGBY_SCREENSHOT="$work/shot.png" sh -c 'exec "$0" 2>&-' "$program"; then
+    xdotool key 6
+    running || fail "a line for a closed standard error ended the program"
+    xdotool key q
+    ended "q with standard error closed"
+else
+    fail "no window appeared with standard error closed"
+fi
+
+# The window killed by the X server, and the X server itself gone, end the
+# run through the quit: the screenshot, one line, exit status 1.
+if start; then
+    xdotool windowkill "$window"
+    ended "xdotool windowkill" 1
+    grep -qx 'swingby: the connection to the display was lost' "$work/err" || fail "windowkill: $(cat "$work/err")"
+fi
+if start; then
+    kill "$xvfb"
+    ended "the X server's end" 1
+    grep -qx 'swingby: the connection to the display was lost' "$work/err" || fail "X server: $(cat "$work/err")"
 fi
 
 if [ "$failures" != 0 ]; then

@@ -41,6 +41,7 @@ bool snapshotfresh;
 keyring keys;
 
 std::atomic<int> stopping;
+std::atomic<int> presenterended;
 std::atomic<int> framewanted;
 std::atomic<long> framecount;
 
@@ -89,8 +90,10 @@ void presenterloop()
         startstate = ok ? 1 : -1;
     }
     changed.notify_all();
-    if (!ok)
+    if (!ok) {
+        presenterended.store(1);
         return;
+    }
 
     std::memset(shown, 0, sizeof shown);
     present();
@@ -137,6 +140,7 @@ void presenterloop()
         SDL_Delay(1);
     }
     closevideo();
+    presenterended.store(1);
 }
 
 // The program's thread: a copy of the screen for the presenter.
@@ -153,12 +157,23 @@ bool windowstart()
     keyringclear(keys);
     snapshotfresh = false;
     stopping.store(0);
+    presenterended.store(0);
     framecount.store(0);
     framewanted.store(0);
     stepsuntilkey = keysanytime;
     presenter = std::thread(presenterloop);
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [] { return startstate != 0; });
+    // In slices, since a signal handler cannot wake a condition variable: a
+    // display server that accepts the connection and never answers holds
+    // the presenter in Xlib for good, and a signal must still end the run.
+    while (!changed.wait_for(hold, std::chrono::milliseconds(10), [] { return startstate != 0; })) {
+        if (quitrequested.load() != 0) {
+            hold.unlock();
+            presenter.detach();
+            std::fprintf(stderr, "swingby: the display did not answer\n");
+            return false;
+        }
+    }
     if (startstate < 0) {
         hold.unlock();
         presenter.join();
@@ -168,10 +183,26 @@ bool windowstart()
     return true;
 }
 
+// A presenter that has lost its display, or is stuck on one that stopped
+// answering, is left where it is: the program ends without it.
 void windowstop()
 {
     stopping.store(1);
-    presenter.join();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (presenterended.load() == 0 && !videolost() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (presenterended.load() != 0) {
+        presenter.join();
+        return;
+    }
+    presenter.detach();
+    if (videolost()) {
+        // _Exit, not exit: the libraries' own handlers at exit would wait
+        // for the display lock that the parked presenter holds.
+        std::fprintf(stderr, "swingby: the connection to the display was lost\n");
+        std::fflush(nullptr);
+        std::_Exit(displaylostexit);
+    }
 }
 
 int windowkeywaiting()

@@ -1,15 +1,47 @@
 #include "windowvideo.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "../display/backend.h"
 #include "../system/settings.h"
 #include "windowdress.h"
 
 namespace {
+
+std::atomic<int> lost;
+
+// Xlib's handler for a connection that has gone, which must not return
+// (Xlib would then end the process from this thread, under the program's
+// feet): the quit is asked for, and this thread waits for the end.
+int onconnectionlost(void *)
+{
+    lost.store(1);
+    quitrequested.store(1);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Through the Xlib that SDL has loaded, so the program itself needs no
+// Xlib to build or to run elsewhere.
+void catchconnectionloss()
+{
+    void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return;
+    typedef int (*ioerrorhandler)(void *);
+    auto sethandler = reinterpret_cast<ioerrorhandler (*)(ioerrorhandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (sethandler != nullptr)
+        sethandler(onconnectionlost);
+    dlclose(xlib);
+}
 
 SDL_Window *window;
 SDL_Renderer *renderer;
@@ -89,6 +121,8 @@ bool openvideo(char *failure, int size)
         return false;
     }
     const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+        catchconnectionloss();
     if (driver == nullptr || fellback(driver)) {
         std::snprintf(failure, size, "no display to open a window on (SDL found only '%s')",
                       driver == nullptr ? "nothing" : driver);
@@ -157,4 +191,9 @@ void closevideo()
 SDL_Window *videowindow()
 {
     return window;
+}
+
+bool videolost()
+{
+    return lost.load() != 0;
 }

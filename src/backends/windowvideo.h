@@ -18,4 +18,11 @@ void showscreen(const uint8_t shown[screenheight][screenwidth]);
 
 void togglefullscreen();
 
+// Whether the connection to the display server has gone (the server ended,
+// the window was killed).  From then on the presenter thread is parked for
+// good inside Xlib, which would otherwise end the process from that thread;
+// the program's thread sees a request to quit, and ends with this status.
+bool videolost();
+constexpr int displaylostexit = 1;
+
 SDL_Window *videowindow();

@@ -24,7 +24,9 @@ int main(int argc, char **argv)
 {
     short graphdriver = 9; // VGA
     short graphmode = 2;   // 640 x 480, 16 colours
-    // Before the display starts, which may wait on a display server.
+    // Before the display starts, which may wait on a display server, and
+    // before anything opens a file.
+    keepstandardstreams();
     catchquitsignals();
     registerbgidriver(EGAVGA_driver);
     initgraph(&graphdriver, &graphmode, "");
