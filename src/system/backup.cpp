@@ -188,6 +188,21 @@ int keepnumbered(const char *path, const char *name, char *backup, int backupsiz
     return EEXIST;
 }
 
+int movenumbered(const char *name, char *backup, int backupsize)
+{
+    int number, lowest;
+    scanbackups(name, nullptr, &number, &lowest);
+    for (int tries = 0; tries < 10000; tries++) {
+        number++;
+        std::snprintf(backup, backupsize, "%s.~%d~", name, number);
+        if (renamenoreplace(name, backup) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
 // The browser's file system has neither (it is written by one tab at a
 // time, so plain rename does there).
 #ifdef RENAME_EXCHANGE

@@ -23,6 +23,12 @@ bool samefile(const struct stat &a, const struct stat &b);
 // the backup's name goes to backup and what it holds to kept.
 int keepnumbered(const char *path, const char *name, char *backup, int backupsize, struct stat *kept);
 
+// Moves the file at name aside to the next numbered backup, name.~N~,
+// exclusively (RENAME_NOREPLACE), so the name is free for a new file to be
+// linked in.  Returns 0 or an errno value: ENOENT where it went away
+// meanwhile, ENOSYS or EINVAL where the file system cannot.
+int movenumbered(const char *name, char *backup, int backupsize);
+
 // rename(2), and Linux's renameat2 with RENAME_NOREPLACE or
 // RENAME_EXCHANGE; -1 with errno ENOSYS where there is no such call.
 int renamenoreplace(const char *from, const char *to);

@@ -148,6 +148,53 @@ int place(tempfile &t, const char *name)
     return EEXIST;
 }
 
+// Gives the unnamed file t.fd the name itself, with no temporary name on
+// the way, moving a file this run did not write aside as a numbered backup
+// first (t.kept given).  0 when it has the name; EEXIST where the name holds
+// a file to be replaced in place, through a temporary name; or an errno
+// value.
+int linkunnamed(tempfile &t, const char *name)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", t.fd);
+    for (int attempt = 0; attempt < 100; attempt++) {
+        if (linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST || t.kept == nullptr)
+            return errno;
+        struct stat at;
+        if (lstat(name, &at) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return errno;
+        }
+        if (writtenbyus(at))
+            return EEXIST;
+        // Moved rather than linked: the old file is the backup, and another
+        // run that saves at the same moment can only move aside a newer one.
+        char backup[4200];
+        int error = movenumbered(name, backup, sizeof backup);
+        if (error == ENOENT)
+            continue;
+        if (error == ENOSYS || error == EINVAL)
+            return EEXIST; // kept by place instead
+        if (error != 0)
+            return error;
+        if (t.kept[0] == '\0')
+            std::snprintf(t.kept, t.keptsize, "%s", backup);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        error = errno;
+        if (error != EEXIST) {
+            // The old file goes back, unless another file has come.
+            if (renamenoreplace(backup, name) == 0)
+                t.kept[0] = '\0';
+            return error;
+        }
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 bool opentemp(const char *name, tempfile &t, char *why, int whysize)
@@ -233,14 +280,9 @@ bool committemp(tempfile &t, const char *name, int error, char *why, int whysize
     if (error == 0 && !t.through && t.kept != nullptr)
         notewritten(t.fd);
     if (error == 0 && t.unnamed) {
-        // A new name is taken at once, without a temporary one.
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", t.fd);
-        if (linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
-            placed = true;
-        else if (errno != EEXIST)
-            error = errno;
-        else
+        error = linkunnamed(t, name);
+        placed = error == 0;
+        if (error == EEXIST)
             error = maketempname(t, name, t.fd);
     }
     if (close(t.fd) != 0 && error == 0 && !placed)
