@@ -25,7 +25,13 @@ long long stepsof(const outcome &r)
     return at == std::string::npos ? -1 : std::stoll(r.err.substr(at + 6));
 }
 
-std::vector<std::string> listing(const std::string &dir)
+// What a run said on standard error but the stats line.
+std::string said(const outcome &r)
+{
+    return r.err.substr(0, r.err.rfind("steps="));
+}
+
+std::vector<std::string> filesin(const std::string &dir)
 {
     std::vector<std::string> names;
     for (const auto &e : std::filesystem::directory_iterator(dir))
@@ -78,9 +84,11 @@ TEST(FlightRuns, AReplayGivesTheRecordedPictureWithoutTheFilesItRead)
                                  "SWINGBY_SCREENSHOT=" + again + "/again.png", "SWINGBY_GALLERY=" + again}),
                        {"2"}, "", again);
         ASSERT_EQ(replayed.status, 0) << r.what << replayed.err;
+        // It says what the run said (a load's failure), and nothing more.
+        EXPECT_EQ(said(replayed), said(recorded)) << r.what;
         EXPECT_EQ(readbytes(again + "/again.png"), readbytes(live + "/live.png")) << r.what;
         EXPECT_EQ(stepsof(replayed), stepsof(recorded)) << r.what;
-        EXPECT_EQ(listing(again), std::vector<std::string>{"again.png"}) << r.what;
+        EXPECT_EQ(filesin(again), std::vector<std::string>{"again.png"}) << r.what;
     }
 }
 
@@ -93,7 +101,7 @@ TEST(FlightRuns, ARecordedReplayIsTheSameFlight)
     outcome second = runswingby(headless({"SWINGBY_REPLAY=one", "SWINGBY_RECORD=two"}), {}, "", dir);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(readbytes(dir + "/two"), readbytes(dir + "/one"));
-    EXPECT_EQ(listing(dir), (std::vector<std::string>{"one", "orbsnapA", "two"}));
+    EXPECT_EQ(filesin(dir), (std::vector<std::string>{"one", "orbsnapA", "two"}));
 }
 
 // SWINGBY_UNTIL ends a replay at a step: the picture there is the one of a
@@ -141,7 +149,7 @@ TEST(FlightRuns, ABadFlightIsOneLineAndARunAsIfNoneWereGiven)
         {".", "swingby: cannot replay .: Is a directory\n"},
     };
     for (const auto &c : cases) {
-        std::vector<std::string> before = listing(dir);
+        std::vector<std::string> before = filesin(dir);
         std::vector<std::string> bad = env;
         bad.push_back(std::string("SWINGBY_REPLAY=") + c.file);
         bad.push_back("SWINGBY_SCREENSHOT=bad.png");
@@ -150,7 +158,7 @@ TEST(FlightRuns, ABadFlightIsOneLineAndARunAsIfNoneWereGiven)
         EXPECT_EQ(r.err.substr(0, r.err.find("steps=")), c.says);
         EXPECT_EQ(readbytes(dir + "/bad.png"), readbytes(dir + "/plain.png")) << c.file;
         std::filesystem::remove(dir + "/bad.png");
-        EXPECT_EQ(listing(dir), before) << c.file;
+        EXPECT_EQ(filesin(dir), before) << c.file;
     }
 }
 
@@ -163,19 +171,23 @@ namespace {
 TEST(FlightRuns, AKilledRunKeepsItsFlightButTheLastSeconds)
 {
     std::string dir = freshdir("killed");
-    // A key a second, killed after four and a half.
-    std::string command = "cd '" + dir + "' && printf 6666666666 | SWINGBY_VIDEO=headless SWINGBY_SEED=3 " +
-                          "SWINGBY_SPEED=1000 SWINGBY_STEPS_PER_KEY=1000 SWINGBY_RECORD=it.flight " +
-                          "timeout -s KILL 4.5 '" + SWINGBY_BINARY + "' >/dev/null 2>&1";
+    // A key every half second, killed after six seconds (on a busy machine
+    // the start may take one or two).
+    std::string command =
+        "cd '" + dir + "' && printf " + std::string(40, '6') +
+        " | SWINGBY_VIDEO=headless SWINGBY_SEED=3 SWINGBY_SPEED=2000 SWINGBY_STEPS_PER_KEY=1000 " +
+        "SWINGBY_RECORD=it.flight timeout -s KILL 6 '" + SWINGBY_BINARY + "' >/dev/null 2>&1";
     ASSERT_NE(std::system(command.c_str()), -1);
     std::string flight = readbytes(dir + "/it.flight");
-    ASSERT_EQ(flight.rfind("swingby-flight 1\nplanets 5\nseed 3\nspeed 1000\n3e8 6\n", 0), 0u) << flight;
+    ASSERT_EQ(flight.rfind("swingby-flight 1\nplanets 5\nseed 3\nspeed 2000\n3e8 6\n", 0), 0u) << flight;
     ASSERT_EQ(flight.find("end "), flight.rfind('\n', flight.size() - 2) + 1) << flight;
 
     outcome replayed = runswingby(headless({"SWINGBY_REPLAY=it.flight"}), {}, "", dir);
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.err.find("cannot"), std::string::npos) << replayed.err;
-    long long keys = std::count(flight.begin(), flight.end(), '6');
+    long long keys = 0;
+    for (size_t at = flight.find("3e8 6\n"); at != std::string::npos; at = flight.find("3e8 6\n", at + 1))
+        keys++;
     EXPECT_GE(stepsof(replayed), 1000 * keys);
 }
 

@@ -157,6 +157,10 @@ int flightkey(long long taken, int (*live)())
     quitrecord = -1;
     if (over || (until > 0 && taken >= until))
         return 0; // the end of the run, which no command claims
+    if (playing && cursor == runflight.count) {
+        stopplaying(nullptr); // the flight's end, where the run ends
+        return 0;
+    }
     if (playing && quitrequested.load() == 0) {
         const flightrecord *r = nextrecord(recordkey, recordkey);
         if (r == nullptr)
