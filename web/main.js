@@ -4,6 +4,7 @@
 import {startcanvas} from './layout.js';
 import {startcontrols} from './controls.js';
 import {startfiles} from './files.js';
+import {startflights} from './flights.js';
 import {startpace} from './pace.js';
 import {startruns} from './run.js';
 import {statusline} from './status.js';
@@ -21,9 +22,11 @@ if (window.location.protocol === 'file:') {
   const controls = startcontrols(canvas, status);
   const files = startfiles(status);
   const pace = startpace(params, canvas, status);
+  const flights = startflights(params, status);
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
-  const start = startruns(params, {canvas, screen, status, files, controls, pace}, window.createswingby);
+  const start = startruns(params, {canvas, screen, status, files, controls, pace, flights},
+                            window.createswingby);
   if (document.readyState === 'complete') start();
   else window.addEventListener('load', () => start());
 }

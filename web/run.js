@@ -6,9 +6,10 @@
 //   swingby.html?planets=7&seed=4&speed=2000
 //   swingby.html?field=LAHIAAEAZAAyAM_6&name=myfield
 //
-// planets is the program's one argument; seed, speed, stepsperkey, keys and
-// stats are the SWINGBY_* settings of the same names (speed as the speed
-// control's first setting, see pace.js).  field is a field file's bytes in
+// planets is the program's one argument; seed, speed, stepsperkey, keys,
+// stats and until are the SWINGBY_* settings of the same names (speed as
+// the speed control's first setting, see pace.js); flight is a flight to
+// play (see flights.js).  field is a field file's bytes in
 // base64url: it is stored under name ("shared" without one, or where the
 // name cannot be a file's) and the run starts with it loaded.
 //
@@ -22,14 +23,15 @@ const settings = {
   stepsperkey: 'SWINGBY_STEPS_PER_KEY',
   keys: 'SWINGBY_KEYS',
   stats: 'SWINGBY_STATS',
+  until: 'SWINGBY_UNTIL',
 };
 
 const drawseed = () => String(Math.floor(Math.random() * 65536));
 
-// parts: {canvas, screen, status, files, controls, pace}; create is
+// parts: {canvas, screen, status, files, controls, pace, flights}; create is
 // Emscripten's factory.  Returns start(), which starts the first run.
 export function startruns(params, parts, create) {
-  const {canvas, screen, status, files, controls, pace} = parts;
+  const {canvas, screen, status, files, controls, pace, flights} = parts;
   const againbutton = document.getElementById('again');
   const newfield = document.getElementById('newfield');
   let ended = true;
@@ -58,6 +60,7 @@ export function startruns(params, parts, create) {
     ended = true;
     pace.detach();
     screen.flush();
+    flights.ended();
     status.say('ended with exit status ' + code);
     document.body.dataset.exitstatus = String(code);
     againbutton.hidden = false;
@@ -99,6 +102,7 @@ export function startruns(params, parts, create) {
     if (!run.linked) {
       url.searchParams.delete('field');
       url.searchParams.delete('name');
+      url.searchParams.delete('flight');
     }
     if (url.href !== window.location.href) window.history.replaceState(null, '', url.href);
   }
@@ -120,7 +124,8 @@ export function startruns(params, parts, create) {
         env.SWINGBY_SEED = run.seed;
         module.addRunDependency('fields');
         files.fill(module)
-          .then(() => run.linked ? sharedfield() : null)
+          .then(() => flights.prepare(module, run.linked))
+          .then(() => run.linked && params.has('field') ? sharedfield() : null)
           .then((field) => {
             if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
             files.list();
@@ -138,8 +143,12 @@ export function startruns(params, parts, create) {
       swingbyFullscreen: () => screen.fullscreen(),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      // An end the program did not tell (a failure that exits at once).
-      onExit: hear.exited,
+      // An end the program did not tell (a failure that exits at once);
+      // the flight is whole only now, written after the end is told.
+      onExit: (code) => {
+        hear.exited(code);
+        flights.ended();
+      },
     };
     window.swingby = config; // for the tests
     controls.attach(config);
@@ -148,7 +157,8 @@ export function startruns(params, parts, create) {
     canvas.focus();
   }
 
-  let run = {seed: params.has('seed') ? params.get('seed') : drawseed(), linked: params.has('field')};
+  let run = {seed: params.has('seed') ? params.get('seed') : drawseed(),
+             linked: params.has('field') || params.has('flight')};
   const again = () => start(run);
   againbutton.addEventListener('click', again);
   newfield.addEventListener('click', () => {

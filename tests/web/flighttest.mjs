@@ -1,0 +1,130 @@
+// Flights between the page and the native program: one recorded natively
+// plays in the page to the canvas's exact pixels, one recorded in the page
+// plays natively to the same picture, and the page's own link plays its
+// flight again.
+//
+//   node flighttest.mjs WEB_BUILD_DIR SWINGBY PICTURECHECK [--engine=firefox]
+
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {argumentpaths, canvaspixels, check, ended, finish, launch, newpage, pause, serve, statusline, waitfor}
+  from './harness.mjs';
+
+const [webdir, swingby, picturecheck] = argumentpaths();
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbyflight.'));
+const {server, base} = await serve(webdir);
+const browser = await launch();
+const context = await browser.createBrowserContext();
+
+const base64url = (bytes) => Buffer.from(bytes).toString('base64url');
+
+// The native program, headless, in an empty directory; its stats line's steps.
+function native(env, input = '') {
+  const dir = fs.mkdtempSync(path.join(work, 'run.'));
+  const r = spawnSync(swingby, [], {
+    input, cwd: dir, encoding: 'utf8',
+    env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_STATS: '1', ...env},
+  });
+  const steps = /steps=(\d+)/.exec(r.stderr);
+  return {steps: steps ? steps[1] : null, err: r.stderr, dir};
+}
+
+async function samepicture(what, page, shot) {
+  const rgba = path.join(work, 'canvas.rgba');
+  fs.writeFileSync(rgba, await canvaspixels(page));
+  const same = spawnSync(picturecheck, ['same', shot, rgba], {encoding: 'utf8'});
+  check(what, same.status === 0, (same.stdout + same.stderr).trim());
+}
+
+// The flight the page has written, through its download link.
+async function pageflight(page) {
+  return page.evaluate(async () => {
+    const a = document.getElementById('flightfile');
+    return a.hidden ? null : (await fetch(a.href)).text();
+  });
+}
+
+try {
+  // Recorded natively, with a save; played in the page to the same step.
+  {
+    const flight = path.join(work, 'native.flight');
+    const shot = path.join(work, 'native.png');
+    const live = native({SWINGBY_SEED: '1234', SWINGBY_STEPS_PER_KEY: '50000', SWINGBY_RECORD: flight,
+                         SWINGBY_SCREENSHOT: shot}, '66 9S3\r');
+    const address = '?flight=' + base64url(zlib.deflateRawSync(fs.readFileSync(flight))) + '&until=' + live.steps;
+    const page = await newpage(browser, context);
+    await page.goto(base + address);
+    const status = await ended(page, 60);
+    check('a native flight plays in the page to its last step', status === '0', status);
+    await samepicture('the canvas equals the native run\'s picture pixel for pixel', page, shot);
+    await page.close();
+  }
+
+  // Recorded in the page (scripted keys), played natively.
+  let link = null;
+  let canvasfile = null;
+  {
+    const page = await newpage(browser, context);
+    await page.goto(base + '?planets=9&seed=99&stepsperkey=40000&keys=' + encodeURIComponent('6 9S33\r7'));
+    const status = await ended(page, 60);
+    check('a scripted page run ends by itself', status === '0', status);
+    const text = await pageflight(page);
+    check('the page offers its flight as a file', text !== null && text.startsWith('swingby-flight 1\nplanets 9\n'),
+          text);
+    const flight = path.join(work, 'page.flight');
+    fs.writeFileSync(flight, text || '');
+    const shot = path.join(work, 'replayed.png');
+    const replay = native({SWINGBY_REPLAY: flight, SWINGBY_SCREENSHOT: shot});
+    check('the native program plays it', replay.err.startsWith('steps='), replay.err);
+    await samepicture('its picture equals the canvas pixel for pixel', page, shot);
+    check('the replay wrote no file', fs.readdirSync(replay.dir).length === 0, fs.readdirSync(replay.dir));
+    canvasfile = shot;
+    await page.click('#flightlink');
+    link = await page.evaluate(() => document.getElementById('flightlink').dataset.link);
+    check('"link to this flight" makes an address with the flight', link !== undefined && link.includes('?flight='),
+          link);
+    await page.close();
+  }
+
+  // The page's link, opened in a fresh page: the same flight again; after
+  // it, the keys are the user's.
+  if (link) {
+    const page = await newpage(browser, context);
+    await page.goto(link);
+    await waitfor(page, () => document.getElementById('status').textContent === 'running', null, 20);
+    await pause(1500);
+    await page.keyboard.press('q');
+    const status = await ended(page, 20);
+    check('after the linked flight, q is the user\'s and ends the run', status === '0', status);
+    const text = await pageflight(page);
+    const steps = text === null ? null : text.split('\n').filter((l) => /^[0-9a-f]+ /.test(l)).length;
+    check('the run recorded the flight and what came after it', steps === 8, text);
+    await page.close();
+    const until = new URL(link);
+    until.searchParams.set('until', native({SWINGBY_REPLAY: path.join(work, 'page.flight')}).steps);
+    const again = await newpage(browser, context);
+    await again.goto(until.href);
+    check('the link to its last step ends there', (await ended(again, 60)) === '0');
+    await samepicture('with the page\'s own picture', again, canvasfile);
+    await again.close();
+  }
+
+  // An address whose flight does not decode: one line, and a run without it.
+  for (const bad of ['!!!', base64url(Buffer.from('no deflate here'))]) {
+    const page = await newpage(browser, context);
+    await page.goto(base + '?seed=5&flight=' + bad);
+    await waitfor(page, () => document.getElementById('status').textContent.includes('running'), null, 20);
+    const said = await statusline(page);
+    check('an address whose flight does not decode says so (' + bad + ')',
+          said.includes('the address\'s flight does not decode') && said.includes('starts without it'), said);
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, {recursive: true, force: true});
+}
+finish();

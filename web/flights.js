@@ -1,0 +1,86 @@
+// Flights on the page: every run is recorded (SWINGBY_RECORD) into a folder
+// of the module's own file system; "link to this flight" copies an address
+// that carries the flight so far, compressed, and the download link keeps
+// it as a file.  An address with ?flight= plays one back (SWINGBY_REPLAY);
+// one that does not decode says so, and the run starts as if it had none.
+//
+//   swingby.html?flight=…   the flight file, deflated, in base64url
+
+import {base64url, frombase64url} from './names.js';
+
+const folder = '/flights';
+const recorded = folder + '/this.flight';
+const played = folder + '/shared.flight';
+
+async function through(bytes, stream) {
+  const out = new Blob([bytes]).stream().pipeThrough(stream);
+  return new Uint8Array(await new Response(out).arrayBuffer());
+}
+
+// The address's flight as the file's bytes; rejects when it does not decode.
+async function inflate(text) {
+  return through(frombase64url(text), new DecompressionStream('deflate-raw'));
+}
+
+export function startflights(params, status) {
+  const linkbutton = document.getElementById('flightlink');
+  const download = document.getElementById('flightfile');
+  let fs = null;
+  let downloadurl = null;
+
+  function flightbytes() {
+    try {
+      return fs !== null ? fs.readFile(recorded) : null;
+    } catch (e) {
+      return null; // not written yet: nothing was read so far
+    }
+  }
+
+  // The download link offers the flight as it was last written.
+  function refresh() {
+    const bytes = flightbytes();
+    if (downloadurl !== null) URL.revokeObjectURL(downloadurl);
+    downloadurl = null;
+    download.hidden = bytes === null;
+    if (bytes === null) return;
+    downloadurl = URL.createObjectURL(new Blob([bytes], {type: 'application/x-swingby-flight'}));
+    download.href = downloadurl;
+  }
+
+  linkbutton.addEventListener('click', async () => {
+    refresh();
+    const bytes = flightbytes();
+    if (bytes === null) {
+      status.say('no flight yet: it is written once a key has been read');
+      return;
+    }
+    const url = new URL(window.location.href);
+    url.search = '?flight=' + base64url(await through(bytes, new CompressionStream('deflate-raw')));
+    try {
+      await navigator.clipboard.writeText(url.href);
+      status.say('copied a link to this flight (' + url.href.length + ' characters)');
+    } catch (e) {
+      status.say('the browser keeps the clipboard; the link is ' + url.href);
+    }
+    linkbutton.dataset.link = url.href;
+  });
+
+  return {
+    // Before a run: its recording, and the address's flight to play
+    // (only where the run is the address's own, withflight).
+    async prepare(module, withflight) {
+      fs = module.FS;
+      fs.mkdir(folder);
+      module.ENV.SWINGBY_RECORD = recorded;
+      linkbutton.hidden = false;
+      if (!withflight || !params.has('flight')) return;
+      try {
+        fs.writeFile(played, await inflate(params.get('flight')));
+        module.ENV.SWINGBY_REPLAY = played;
+      } catch (e) {
+        status.follow('the address\'s flight does not decode (' + e.message + '), so the run starts without it');
+      }
+    },
+    ended: refresh,
+  };
+}
