@@ -13,8 +13,9 @@ RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev conso
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
 	libxtst-dev libxfixes-dev apngasm librsvg2-bin shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy \
 	$(PACKAGE_PACKAGES)
-# What dpkg-buildpackage needs beyond the build dependencies.
-PACKAGE_PACKAGES = build-essential debhelper dpkg-dev lintian
+# What dpkg-buildpackage needs beyond the program's own build: its tools and the
+# tests' library (the package build runs the tests).
+PACKAGE_PACKAGES = build-essential debhelper dpkg-dev lintian libgtest-dev
 
 .PHONY: run test bench build package web serve check-style deps-run deps-test deps-package clean
 

@@ -1,8 +1,9 @@
 # The pictures of the build.  The icons are drawn in data/icons/ and kept
 # there as PNGs too (tools/render-icons makes them, a test checks that they
-# are current); the 64 px one becomes the window's icon, ${iconsource},
-# and the page's favicon.  The README's pictures are the program's own
-# work with the headless display, made once the program is built.
+# are current); the 64 px one becomes the window's icon, ${iconsource}
+# (the browser build takes its favicon from data/icons/ itself).  The
+# README's pictures are the program's own work with the headless display,
+# made once the program is built.
 add_executable(pngicon tools/pngicon.cpp)
 target_link_libraries(pngicon PRIVATE PNG::PNG)
 set(iconsource "${CMAKE_BINARY_DIR}/generated/icon.cpp")
@@ -14,8 +15,6 @@ add_custom_command(
   DEPENDS pngicon "${windowicon}"
   COMMENT "Turning the icon into a C++ array"
   VERBATIM)
-# Where the browser build looks for its favicon.
-configure_file("${windowicon}" "${CMAKE_BINARY_DIR}/data/swingby.png" COPYONLY)
 
 set(readmepicture "${CMAKE_BINARY_DIR}/docs/screenshot.png")
 set(readmeanimation "${CMAKE_BINARY_DIR}/docs/animation.png")

@@ -152,8 +152,10 @@ elif ! command -v dpkg-buildpackage >/dev/null || ! command -v dh >/dev/null ||
     ! (cd "$source" && dpkg-checkbuilddeps 2>/dev/null); then
     echo "skipped: the Debian packages (no dpkg-buildpackage, debhelper or build dependencies; make test installs them)"
 else
+    # nocheck: this suite is the check, and it is running.
     for n in 1 2; do
-        "$source/tools/debian-package" "$work/deb$n" >"$work/deb$n.log" 2>&1 ||
+        DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" "$source/tools/debian-package" "$work/deb$n" \
+            >"$work/deb$n.log" 2>&1 ||
             { cat "$work/deb$n.log"; fail "dpkg-buildpackage"; }
     done
     deb=$(ls "$work"/deb1/swingby_*_amd64.deb 2>/dev/null | head -n1)
