@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,20 +50,78 @@ void stepalone(benchmark::State &state, int packed)
         state.SkipWithError("this processor has no packed step");
         return;
     }
-    bool (*step)() = packed ? packedstep : scalarstep;
+    long long (*batch)(long long, bool &) = packed ? packedbatch : scalarbatch;
     startdisplay("headless");
     makerun(planets);
+    long long steps = 0;
     auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
-        if (step())
+        // In batches, as the run loop takes them.
+        bool escaped;
+        steps += batch(8192, escaped);
+        if (escaped)
             launch();
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     closegraph();
-    steprate[packed][planets] = static_cast<double>(state.iterations()) / seconds;
+    steprate[packed][planets] = static_cast<double>(steps) / seconds;
     state.counters["steps_per_second"] = steprate[packed][planets];
     if (packed && steprate[0][planets] > 0)
         state.counters["times_plain"] = steprate[1][planets] / steprate[0][planets];
+}
+
+// The same arithmetic as a step, written as plainly as it goes: the spec's
+// loop over the planets' 16-bit values, state in locals, the pixel into
+// the screen.  What the whole program is measured against.
+double referencerate(double seconds)
+{
+    const double dt = 0.25;
+    double x = probe.x, y = probe.y, vx = 0, vy = 0, ddx = probe.ddx, ddy = probe.ddy;
+    long long steps = 0;
+    auto begin = std::chrono::steady_clock::now();
+    double took = 0;
+    while (took < seconds) {
+        for (int s = 0; s < 65536; s++) {
+            x = x + vx * dt;
+            y = y + vy * dt;
+            double ax = 0, ay = 0, ddr = 1000;
+            bool out = false;
+            for (int i = 0; i < planetcount; i++) {
+                double dx = x - planetx[i];
+                double dy = y - planety[i];
+                double dr = std::sqrt(dx * dx + dy * dy);
+                if (dr > 2000) {
+                    out = true;
+                    break;
+                }
+                double k = 1 / (dr * dr * dr);
+                ax = ax - planetgm[i] * dx * k;
+                ay = ay - planetgm[i] * dy * k;
+                if (dr < ddr) {
+                    ddr = dr;
+                    ddx = dx;
+                    ddy = dy;
+                }
+            }
+            if (out) {
+                launch();
+                x = probe.x;
+                y = probe.y;
+                vx = vy = 0;
+                continue;
+            }
+            ddr = std::sqrt(ddx * ddx + ddy * ddy);
+            vx = vx + ax * dt;
+            vy = vy + ay * dt;
+            int c = ddr / 10 < 165 ? static_cast<int>(std::ceil(ddr / 10)) : randbelow(15) + 1;
+            int column = static_cast<int>(std::ceil(x)), row = static_cast<int>(std::ceil(y));
+            if (static_cast<unsigned>(column) < screenwidth && static_cast<unsigned>(row) < screenheight)
+                screen[row][column] = static_cast<uint8_t>(c & 15);
+        }
+        steps += 65536;
+        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    return static_cast<double>(steps) / took;
 }
 
 void plainstep(benchmark::State &state)
@@ -170,6 +229,32 @@ void recordingcost(benchmark::State &state)
     state.counters["ratio_to_not_recording"] = recorded / plain;
 }
 
+// The whole run loop, headless, with the step the program takes by
+// default against SWINGBY_STEP=scalar and against the reference loop, in
+// turn, half a second each, three times.
+void wholeprogram(benchmark::State &state)
+{
+    int planets = static_cast<int>(state.range(0));
+    setenv("SWINGBY_STEPS_PER_KEY", "1000000000000", 1);
+    double chosen = 0, plain = 0, reference = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
+        for (int turn = 0; turn < 9; turn++) {
+            startdisplay("headless");
+            makerun(planets);
+            choosestep(turn % 3 != 1);
+            if (turn % 3 == 2)
+                reference += referencerate(0.5);
+            else
+                (turn % 3 == 0 ? chosen : plain) += runloopfor(0.5);
+            closegraph();
+        }
+    }
+    choosestep(true);
+    state.counters["steps_per_second"] = chosen / 3;
+    state.counters["times_scalar"] = chosen / plain;
+    state.counters["times_reference"] = chosen / reference;
+}
+
 void runloopheadless(benchmark::State &state)
 {
     runloopwith(state, "headless", 0);
@@ -195,12 +280,13 @@ void runloopwindowpacked(benchmark::State &state)
 // The plain step first: the packed one's times_plain is its ratio to it.
 void stepcounts(benchmark::internal::Benchmark *b)
 {
-    b->Arg(1)->Arg(5)->Arg(7)->Arg(20);
+    b->Arg(1)->Arg(2)->Arg(5)->Arg(7)->Arg(20);
 }
 BENCHMARK(plainstep)->Apply(stepcounts);
 BENCHMARK(packedstepalone)->Apply(stepcounts);
 BENCHMARK(runloopheadless)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopheadlesspacked)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(wholeprogram)->Arg(1)->Arg(2)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(pacedabovethemachine)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(recordingcost)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopwindow)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "display/graphics.h"
 #include "sim/field.h"
@@ -40,11 +41,28 @@ std::string describe(const proberecord &p)
     return s.str();
 }
 
+// The fields of two probe records that differ in any bit, each after a space.
+std::string recorddifferences(const proberecord &a, const proberecord &b)
+{
+    std::string diff;
+    const double proberecord::*fields[] = {
+        &proberecord::x,  &proberecord::y,  &proberecord::vx,  &proberecord::vy,  &proberecord::ax,
+        &proberecord::ay, &proberecord::dt, &proberecord::ddx, &proberecord::ddy, &proberecord::ddr};
+    const char *names[] = {"x", "y", "vx", "vy", "ax", "ay", "dt", "ddx", "ddy", "ddr"};
+    for (int f = 0; f < 10; f++)
+        if (bits(a.*fields[f]) != bits(b.*fields[f]))
+            diff += std::string(" ") + names[f];
+    if (a.startx != b.startx || a.starty != b.starty)
+        diff += " start";
+    return diff;
+}
+
 // Takes one step each way from the probe and field as they are, and returns
 // what differs ("" when nothing does).  The probe is left as the plain step
 // left it.
 std::string differences(uint16_t seed = 1)
 {
+    planetschanged();
     const proberecord before = probe;
     seedrandom(seed);
     bool plainresult = scalarstep();
@@ -60,16 +78,7 @@ std::string differences(uint16_t seed = 1)
     const proberecord packed = probe;
     int packednext = randbelow(32768);
 
-    std::string diff;
-    const double proberecord::*fields[] = {
-        &proberecord::x,  &proberecord::y,  &proberecord::vx,  &proberecord::vy,  &proberecord::ax,
-        &proberecord::ay, &proberecord::dt, &proberecord::ddx, &proberecord::ddy, &proberecord::ddr};
-    const char *names[] = {"x", "y", "vx", "vy", "ax", "ay", "dt", "ddx", "ddy", "ddr"};
-    for (int f = 0; f < 10; f++)
-        if (bits(plain.*fields[f]) != bits(packed.*fields[f]))
-            diff += std::string(" ") + names[f];
-    if (plain.startx != packed.startx || plain.starty != packed.starty)
-        diff += " start";
+    std::string diff = recorddifferences(plain, packed);
     if (plainresult != packedresult)
         diff += " result";
     if (plainnext != packednext)
@@ -240,6 +249,97 @@ TEST_F(Steps, WholeTrajectoriesStayTheSame)
             probe = before;
             if (scalarstep())
                 launch();
+        }
+    }
+}
+
+// Three stretches of steps with the field changed between them, as a new
+// run makes one and as a load puts one: the second far from the probe and
+// with the nearest-planet record emptied, so that the trail takes the
+// random colours there.
+void changefield(int stretch, int planets)
+{
+    if (stretch == 1) {
+        planetcount = static_cast<int16_t>(planets == 20 ? 3 : planets + 2);
+        makefield();
+        launch();
+    } else if (stretch == 2) {
+        setfield({{1700, 300, 9000}, {300, -1250, -4000}, {-1300, 200, 20000}});
+        placeprobe(300, 300);
+        probe.ddx = 2000;
+        probe.ddy = 0;
+    }
+}
+
+TEST_F(Steps, BatchesTakeTheStepsOneAtATimeWouldTake)
+{
+    // One step at a time with the plain step first, the planets' doubles
+    // made afresh before each, every state kept; then
+    // each way of stepping in batches of random length, as the keyboard's
+    // budget allows them, relaunching after a batch that ends at an escape
+    // and changing the field after one that ends at a stretch's end.  After
+    // every batch the probe is what the single steps left at that step; at
+    // the end the screen and the generator are too.
+    const long long stretches[] = {60000, 3000, 60000};
+    for (int n : {1, 2, 3, 5, 7, 20}) {
+        std::vector<proberecord> states;
+        std::vector<bool> escapes;
+        cleardevice();
+        seedrandom(static_cast<uint16_t>(100 + n));
+        planetcount = static_cast<int16_t>(n);
+        makefield();
+        launch();
+        for (int stretch = 0; stretch < 3; stretch++) {
+            for (long long i = 0; i < stretches[stretch]; i++) {
+                planetschanged(); // so a change that forgets them shows
+                bool escaped = scalarstep();
+                states.push_back(probe);
+                escapes.push_back(escaped);
+                if (escaped)
+                    launch();
+            }
+            changefield(stretch + 1, n);
+        }
+        const uint64_t picture = screenhash();
+        const int next = randbelow(32768);
+
+        for (auto batch : {scalarbatch, packedbatch}) {
+            const char *way = batch == scalarbatch ? "plain" : "packed";
+            xorshift sizes = {0x2545f4914f6cdd1dull + static_cast<uint64_t>(n)};
+            cleardevice();
+            seedrandom(static_cast<uint16_t>(100 + n));
+            planetcount = static_cast<int16_t>(n);
+            makefield();
+            launch();
+            long long at = 0;
+            int atescape = 0, atbudget = 0;
+            for (int stretch = 0; stretch < 3; stretch++) {
+                for (long long done = 0; done < stretches[stretch];) {
+                    long long most = sizes.below(8) == 0 ? 1 : 1 + sizes.below(3000);
+                    if (most > stretches[stretch] - done)
+                        most = stretches[stretch] - done;
+                    bool escaped = false;
+                    long long taken = batch(most, escaped);
+                    ASSERT_GE(taken, 1) << way;
+                    ASSERT_LE(taken, most) << way;
+                    done += taken;
+                    at += taken;
+                    ASSERT_EQ(recorddifferences(probe, states[at - 1]), "")
+                        << way << ", " << n << " planets, step " << at;
+                    ASSERT_EQ(escaped, escapes[at - 1]) << way << ", " << n << " planets, step " << at;
+                    if (escaped) {
+                        atescape++;
+                        launch();
+                    } else if (taken == most) {
+                        atbudget++;
+                    }
+                }
+                changefield(stretch + 1, n);
+            }
+            EXPECT_EQ(screenhash(), picture) << way << ", " << n << " planets";
+            EXPECT_EQ(randbelow(32768), next) << way << ", " << n << " planets: the generator";
+            EXPECT_GT(atescape, 10) << way << ", " << n << " planets";
+            EXPECT_GT(atbudget, 10) << way << ", " << n << " planets";
         }
     }
 }

@@ -111,6 +111,7 @@ void setfield(const std::vector<planet> &planets)
         planety[i] = static_cast<int16_t>(planets[i].y);
         planetgm[i] = static_cast<int16_t>(planets[i].gm);
     }
+    planetschanged();
 }
 
 void placeprobe(int x, int y)

@@ -6,9 +6,6 @@
 
 #include "graphics.h"
 
-// The screen in memory, row by row; only the program's thread touches it.
-extern uint8_t screen[screenheight][screenwidth];
-
 // Set from any thread or a signal handler when the program is to end.
 extern std::atomic<int> quitrequested;
 

@@ -55,6 +55,12 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
     std::exit(255);
 }
 
+void requiredisplay()
+{
+    if (active == nullptr)
+        notinitialized();
+}
+
 void setcolor(int c)
 {
     if (active == nullptr)
@@ -62,17 +68,10 @@ void setcolor(int c)
     drawcolour = c & 15;
 }
 
-static inline void plot(int x, int y, int c)
-{
-    if (static_cast<unsigned>(x) < screenwidth && static_cast<unsigned>(y) < screenheight)
-        screen[y][x] = static_cast<uint8_t>(c);
-}
-
 void putpixel(int x, int y, int c)
 {
-    if (active == nullptr)
-        notinitialized();
-    plot(x, y, c & 15);
+    requiredisplay();
+    plotpixel(x, y, c);
 }
 
 void circle(int x, int y, int r)
@@ -88,14 +87,14 @@ void circle(int x, int y, int r)
     int py = r;
     int d = 1 - r;
     while (px <= py) {
-        plot(x + px, y + py, drawcolour);
-        plot(x - px, y + py, drawcolour);
-        plot(x + px, y - py, drawcolour);
-        plot(x - px, y - py, drawcolour);
-        plot(x + py, y + px, drawcolour);
-        plot(x - py, y + px, drawcolour);
-        plot(x + py, y - px, drawcolour);
-        plot(x - py, y - px, drawcolour);
+        plotpixel(x + px, y + py, drawcolour);
+        plotpixel(x - px, y + py, drawcolour);
+        plotpixel(x + px, y - py, drawcolour);
+        plotpixel(x - px, y - py, drawcolour);
+        plotpixel(x + py, y + px, drawcolour);
+        plotpixel(x - py, y + px, drawcolour);
+        plotpixel(x + py, y - px, drawcolour);
+        plotpixel(x - py, y - px, drawcolour);
         if (d < 0) {
             d += 2 * px + 3;
         } else {

@@ -6,8 +6,13 @@
 // the classic message and exit status 255.
 #pragma once
 
+#include <cstdint>
+
 constexpr int screenwidth = 640;
 constexpr int screenheight = 480;
+
+// The screen in memory, row by row; only the program's thread touches it.
+extern uint8_t screen[screenheight][screenwidth];
 
 // The built-in EGA/VGA driver, registered before initgraph so that no driver
 // file is loaded; the only driver there is.
@@ -25,6 +30,15 @@ void putpixel(int x, int y, int c); // low four bits of c at (x, y)
 void circle(int x, int y, int r);   // outline in the drawing colour
 void cleardevice();                 // the whole screen to colour 0
 int getpixel(int x, int y);         // colour at (x, y); 0 off the screen
+
+// The integrator's trail pixels, inline: putpixel without its check that
+// the display is up, which requiredisplay makes once for a run of steps.
+void requiredisplay();
+inline void plotpixel(int x, int y, int c)
+{
+    if (static_cast<unsigned>(x) < screenwidth && static_cast<unsigned>(y) < screenheight)
+        screen[y][x] = static_cast<uint8_t>(c & 15);
+}
 
 // Shuts the display down.
 void closegraph();

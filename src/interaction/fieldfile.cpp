@@ -119,6 +119,7 @@ void applyfield(const fieldimage &image)
         planety[i] = image.y[i];
         planetgm[i] = image.gm[i];
     }
+    planetschanged();
     launchat();
 }
 

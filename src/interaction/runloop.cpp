@@ -22,11 +22,7 @@ void runloop()
                 break;
             if (framegap > 0 && most > framegap - sinceframe)
                 most = framegap - sinceframe;
-            long long taken = 0;
-            while (taken < most && !escaped) {
-                escaped = advance();
-                taken++;
-            }
+            long long taken = advancebatch(most, escaped);
             stepstaken(taken);
             if (framegap > 0 && (sinceframe += taken) == framegap) {
                 sinceframe = 0;

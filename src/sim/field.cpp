@@ -8,6 +8,16 @@ int16_t planetx[maxplanets];
 int16_t planety[maxplanets];
 int16_t planetgm[maxplanets];
 int16_t planetcount;
+planetdoubles planetvalues;
+
+void planetschanged()
+{
+    for (int i = 0; i < maxplanets; i++) {
+        planetvalues.x[i] = planetx[i];
+        planetvalues.y[i] = planety[i];
+        planetvalues.gm[i] = planetgm[i];
+    }
+}
 
 void makefield()
 {
@@ -29,6 +39,7 @@ void makefield()
         planetx[i] = static_cast<int16_t>(randbelow(600) + 41);
         planety[i] = static_cast<int16_t>(randbelow(450) + 31);
     }
+    planetschanged();
 }
 
 void drawfield()

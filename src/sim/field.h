@@ -12,6 +12,18 @@ extern int16_t planety[maxplanets];
 extern int16_t planetgm[maxplanets]; // strength: > 0 attracts, < 0 repels
 extern int16_t planetcount;
 
+// The planets of all slots as doubles, exact, for the integrator, which
+// would otherwise convert them at every step.  They are made again from
+// the arrays by planetschanged, which whatever changes the arrays calls
+// (makefield and a load do).
+struct planetdoubles {
+    alignas(32) double x[maxplanets];
+    alignas(32) double y[maxplanets];
+    alignas(32) double gm[maxplanets];
+};
+extern planetdoubles planetvalues;
+void planetschanged();
+
 // Fills slots 0..planetcount-1 with a random field, drawing four values
 // from the generator per planet; even planets attract, odd ones repel.
 void makefield();

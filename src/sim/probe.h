@@ -26,14 +26,23 @@ void launchat();
 // nothing, when some planet lies farther than 2000 pixels from the probe.
 bool advance();
 
-// The two ways advance takes a step, with the same doubles to the bit: the
-// plain loop over the planets, and one that computes four planets at a time
-// with the processor's packed instructions (where it has them).
+// Up to most steps (at least one), each one as advance takes it, with the
+// probe's state kept in registers from one to the next.  It may stop
+// early, and always after a step that escaped, which it counts and reports
+// in escaped.  Returns how many steps it took.
+long long advancebatch(long long most, bool &escaped);
+
+// The two ways of stepping, with the same doubles to the bit: the plain
+// loop over the planets, and one that computes four planets at a time with
+// the processor's packed instructions (where it has them; elsewhere it is
+// the plain loop).  Each step alone is a batch of one.
+long long scalarbatch(long long most, bool &escaped);
+long long packedbatch(long long most, bool &escaped);
 bool scalarstep();
 bool packedstep();
 bool packedstepavailable();
 
-// Picks the step advance takes, once, at start: the packed one where the
-// processor has it and allowpacked says so.  Either way a field of fewer
-// than two planets takes the plain loop, which is then as fast.
+// Picks the way advance steps, once, at start: the packed one where the
+// processor has it and allowpacked says so, at the planet counts where it
+// is the faster.
 void choosestep(bool allowpacked);

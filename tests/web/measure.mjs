@@ -1,7 +1,8 @@
-// Stepping rate of the browser build against the native headless program,
-// on this machine: 20 million steps with five planets each, the best of
-// three runs of each, taken in turn, since one machine's speed drifts
-// between runs.
+// Stepping rate of the browser build against the native headless program
+// with its plain step and with the step it takes by default, on this
+// machine, at 1, 5 and 20 planets: 20 million steps each, the best of three
+// runs of each, taken in turn, since one machine's speed drifts between
+// runs.  Each run ends at a key "q" after those steps.
 //
 //   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox]
 
@@ -18,27 +19,39 @@ function rate(line) {
 }
 
 const browser = await launch();
-let nativeline = '';
-let webline = '';
-for (let run = 0; run < 3; run++) {
-  const native = spawnSync(swingby, [], {
-    input: '',
-    encoding: 'utf8',
-    env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_SEED: '1', SWINGBY_STEPS_PER_KEY: String(steps),
-          SWINGBY_STATS: '1'},
-  });
-  if (!(rate(nativeline) >= rate(native.stderr))) nativeline = native.stderr.trim();
+
+async function browserrate(planets) {
   const page = await newpage(browser);
   let line = '';
   page.on('console', (message) => { if (message.text().startsWith('steps=')) line = message.text(); });
-  await page.goto(base + '?seed=1&stats=1&keys=&stepsperkey=' + steps);
+  await page.goto(base + '?planets=' + planets + '&seed=1&stats=1&keys=q&stepsperkey=' + steps);
   await waitfor(page, () => document.body.dataset.exitstatus !== undefined, null, 120);
   await page.close();
-  if (!(rate(webline) >= rate(line))) webline = line;
+  return rate(line);
 }
+
+function nativerate(planets, step) {
+  const native = spawnSync(swingby, [String(planets)], {
+    input: 'q',
+    encoding: 'utf8',
+    env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_SEED: '1', SWINGBY_STEPS_PER_KEY: String(steps),
+          SWINGBY_STATS: '1', SWINGBY_STEP: step},
+  });
+  return rate(native.stderr);
+}
+
 console.log('browser: ' + (await browsername(browser)));
+const million = (r) => (r / 1e6).toFixed(1) + ' million';
+for (const planets of [1, 5, 20]) {
+  const best = {plain: 0, chosen: 0, browser: 0};
+  for (let run = 0; run < 3; run++) {
+    best.plain = Math.max(best.plain, nativerate(planets, 'scalar'));
+    best.chosen = Math.max(best.chosen, nativerate(planets, 'auto'));
+    best.browser = Math.max(best.browser, await browserrate(planets));
+  }
+  console.log(planets + ' planets: browser ' + million(best.browser) + ' steps a second, ' +
+              (best.browser / best.plain).toFixed(2) + ' of native plain (' + million(best.plain) + '), ' +
+              (best.browser / best.chosen).toFixed(2) + ' of native default (' + million(best.chosen) + ')');
+}
 await browser.close();
 server.close();
-console.log('native headless: ' + nativeline);
-console.log('browser:         ' + webline);
-console.log('ratio: ' + (rate(webline) / rate(nativeline)).toFixed(2));
