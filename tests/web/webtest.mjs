@@ -29,23 +29,31 @@ function colours(pixels) {
 }
 const isrunning = () => document.getElementById('status').textContent === 'running';
 try {
-  // A scripted run shows exactly the picture of the same headless run.
-  {
+  // A scripted run shows exactly the picture of the same headless run, and
+  // each key (the end of the script is one too) comes after exactly its
+  // steps, at full speed and paced, in batches whatever the pace.
+  for (const [stepsperkey, speed] of [[50000, 0], [9000, 100000]]) {
     const keys = '66 9\r3';
     const page = await newpage(browser, context);
-    await page.goto(base + '?planets=6&seed=1234&stepsperkey=50000&keys=' + encodeURIComponent(keys));
+    let stats = '';
+    page.on('console', (message) => { if (message.text().startsWith('steps=')) stats = message.text(); });
+    await page.goto(base + '?planets=6&seed=1234&stats=1&stepsperkey=' + stepsperkey + '&speed=' + speed +
+                    '&keys=' + encodeURIComponent(keys));
     const status = await ended(page, 60);
-    check('a scripted run ends by itself with status 0', status === '0', status);
+    const what = ' (' + stepsperkey + ' steps a key, ' + (speed ? speed + ' steps a second' : 'full speed') + ')';
+    check('a scripted run ends by itself with status 0' + what, status === '0', status);
+    check('its keys come after exactly their steps' + what,
+          stats.startsWith('steps=' + 7 * stepsperkey + ' '), stats);
     fs.writeFileSync(path.join(work, 'canvas.rgba'), await canvaspixels(page));
     const shot = path.join(work, 'headless.png');
     spawnSync(swingby, ['6'], {
       input: keys,
       cwd: work,
-      env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_SEED: '1234', SWINGBY_STEPS_PER_KEY: '50000',
+      env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_SEED: '1234', SWINGBY_STEPS_PER_KEY: String(stepsperkey),
             SWINGBY_SCREENSHOT: shot},
     });
     const same = spawnSync(picturecheck, ['same', shot, path.join(work, 'canvas.rgba')], {encoding: 'utf8'});
-    check('the canvas equals the headless screenshot pixel for pixel', same.status === 0,
+    check('the canvas equals the headless screenshot pixel for pixel' + what, same.status === 0,
           (same.stdout + same.stderr).trim());
     await page.close();
   }
