@@ -70,7 +70,8 @@ ended() {
 
 # Keys with a command, and keys that give nothing, leave it running.
 if start; then
-    for key in 6 9 Return Shift_L; do
+    # Ctrl with 1 or 9 gives no code, whatever text the server sends too.
+    for key in 6 9 Return Shift_L ctrl+1 ctrl+9; do
         xdotool key "$key"
         running || fail "$key ended the program"
     done
@@ -107,11 +108,13 @@ if start; then
 fi
 
 # KP_Right is what the keypad's 6 key gives with Num Lock off.
-for key in q Escape 0 F1 KP_Right; do
+# Alt+S gives 0 and the scan code 31: a key without a command, not a save.
+for key in q Escape 0 F1 KP_Right alt+s; do
     start || continue
     xdotool key "$key"
     ended "$key"
 done
+[ -e "$work/orbsnapA" ] && fail "alt+s saved"
 
 if start; then
     kill -TERM "$pid"

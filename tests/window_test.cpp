@@ -68,7 +68,7 @@ bool waitforkey()
 std::vector<int> codesof(const std::vector<SDL_Event> &events)
 {
     push(events);
-    push({text("~")});
+    push({keydown(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, KMOD_LSHIFT), text("~")});
     std::vector<int> codes;
     for (;;) {
         if (!waitforkey())
@@ -146,6 +146,42 @@ TEST_F(Window, KeysAsAPcConsoleGivesThem)
         {"Ctrl+- and the text the server sends",
          {keydown(SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_LCTRL), text("-")},
          {31}},
+        {"Ctrl+Shift+- (Ctrl+_)", {keydown(SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_LCTRL | KMOD_LSHIFT)}, {31}},
+        {"Ctrl+2 (Ctrl+@)", {keydown(SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL)}, {0, 3}},
+        {"Ctrl+Space", {keydown(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_RCTRL)}, {32}},
+        // Ctrl with the other digits and marks of the main rows gives no
+        // code, and the character the server may send along does not count.
+        {"Ctrl+1 and its text", {keydown(SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL), text("1")}, {}},
+        {"Ctrl+9 and its text", {keydown(SDL_SCANCODE_9, SDLK_9, KMOD_LCTRL), text("9")}, {}},
+        {"Ctrl+0", {keydown(SDL_SCANCODE_0, SDLK_0, KMOD_LCTRL), text("0")}, {}},
+        {"Ctrl+3", {keydown(SDL_SCANCODE_3, SDLK_3, KMOD_LCTRL)}, {}},
+        {"Ctrl+=", {keydown(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LCTRL), text("=")}, {}},
+        {"Ctrl+;", {keydown(SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, KMOD_LCTRL), text(";")}, {}},
+        {"Ctrl+'", {keydown(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, KMOD_LCTRL), text("'")}, {}},
+        {"Ctrl+,", {keydown(SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LCTRL), text(",")}, {}},
+        {"Ctrl+.", {keydown(SDL_SCANCODE_PERIOD, SDLK_PERIOD, KMOD_LCTRL), text(".")}, {}},
+        {"Ctrl+Shift+1", {keydown(SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL | KMOD_LSHIFT), text("!")}, {}},
+        {"Ctrl+Shift+2", {keydown(SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL | KMOD_LSHIFT), text("@")}, {}},
+        {"Ctrl+Shift+6", {keydown(SDL_SCANCODE_6, SDLK_6, KMOD_LCTRL | KMOD_LSHIFT), text("^")}, {}},
+        // Ctrl with the keypad's digits, Num Lock on or off, and with the
+        // cursor keys: the PC's extended codes.
+        {"Ctrl+keypad 7, Num Lock on", {keydown(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_LCTRL), text("7")}, {0, 119}},
+        {"Ctrl+keypad 6, Num Lock on", {keydown(SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_LCTRL), text("6")}, {0, 116}},
+        {"Ctrl+keypad 5, Num Lock on", {keydown(SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_LCTRL), text("5")}, {0, 143}},
+        {"Ctrl+keypad 1, Num Lock off", {keydown(SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_LCTRL)}, {0, 117}},
+        {"Ctrl+keypad point", {keydown(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_LCTRL), text(".")}, {0, 147}},
+        {"Ctrl+up", {keydown(SDL_SCANCODE_UP, SDLK_UP, KMOD_LCTRL)}, {0, 141}},
+        {"Ctrl+page down", {keydown(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_RCTRL)}, {0, 118}},
+        // Alt with a letter gives 0 and its scan code, with a digit 0 and
+        // 120 to 129: Alt+S is no save and Alt+1 no steering.
+        {"Alt+S and its text", {keydown(SDL_SCANCODE_S, SDLK_s, KMOD_LALT), text("s")}, {0, 31}},
+        {"Alt+Shift+S", {keydown(SDL_SCANCODE_S, SDLK_s, KMOD_LALT | KMOD_LSHIFT), text("S")}, {0, 31}},
+        {"Alt+Q", {keydown(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT)}, {0, 16}},
+        {"Alt+M", {keydown(SDL_SCANCODE_M, SDLK_m, KMOD_LALT), text("m")}, {0, 50}},
+        {"Alt+1", {keydown(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), text("1")}, {0, 120}},
+        {"Alt+9", {keydown(SDL_SCANCODE_9, SDLK_9, KMOD_LALT), text("9")}, {0, 128}},
+        {"Alt+0", {keydown(SDL_SCANCODE_0, SDLK_0, KMOD_LALT), text("0")}, {0, 129}},
+        {"AltGr+Q typing @ stays typing", {keydown(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT), text("@")}, {64}},
         {"Pause", {keydown(SDL_SCANCODE_PAUSE, SDLK_PAUSE)}, {}},
         {"Print Screen", {keydown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN)}, {}},
         {"Shift alone", {keydown(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT)}, {}},
