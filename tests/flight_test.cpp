@@ -156,6 +156,7 @@ TEST(Flights, ABadFlightGetsOneLineThatSaysWhy)
         {"a raw space in a line", head + "0 L\ntyped a b\nend 0\n", "line 6: the typed line"},
         {"a key of two bytes", head + "64 66\nend 0\n", "line 5: no record of a flight"},
         {"an unknown record", head + "warp 9\nend 0\n", "line 5: no record of a flight"},
+        {"a step count past 64 bits", head + "9c40c41a01261d240 9\nend 0\n", "line 5: no record of a flight"},
         {"more steps than a run takes", head + "fffffffffffffff 6\n1 6\nend 0\n", "line 6: more steps"},
         {"no steps at the end", head + "end\n", "line 5: the end needs the steps"},
         {"more after the end", head + "end 0\n1 6\n", "line 5: more after the end line"},

@@ -117,7 +117,7 @@ static long long wholenumber(const char *s, const char *end, int base, long long
     long long n = 0;
     for (; s < end; s++) {
         int d = base == 16 ? hexvalue(*s) : (*s >= '0' && *s <= '9' ? *s - '0' : -1);
-        if (d < 0)
+        if (d < 0 || n > most / base) // not a number, or past most before it could overflow
             return -1;
         n = n * base + d;
     }
