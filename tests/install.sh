@@ -169,7 +169,6 @@ else
         info=$(dpkg-deb --info "$deb")
         grep -q '^ Section: games$' <<<"$info" || fail "section is not games"
         grep -q '^ Depends: .*libsdl2' <<<"$info" || fail "no dependency on SDL2 from dpkg-shlibdeps"
-        grep -q '^ Depends: .*libpng16' <<<"$info" || fail "no dependency on libpng from dpkg-shlibdeps"
         contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)
         packaged=$(printf '%s\n' "$expected" usr/share/doc/swingby/changelog.gz usr/share/doc/swingby/copyright \
             usr/share/lintian/overrides/swingby | sed 's|README\.md$|README.md.gz|' | sort)

@@ -33,6 +33,13 @@ export function startcontrols(canvas, status) {
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => send(Number(button.dataset.code)));
   }
+  // L, the name and Enter, and the keyboard back on the canvas.
+  function load(name) {
+    send(76); // L
+    type(name);
+    send(13);
+    canvas.focus();
+  }
   const form = document.getElementById('loadform');
   const input = document.getElementById('loadname');
   form.addEventListener('submit', (event) => {
@@ -48,10 +55,7 @@ export function startcontrols(canvas, status) {
       status.say('cannot load ' + input.value + ': ' + why);
       return;
     }
-    send(76); // L
-    type(input.value);
-    send(13);
-    canvas.focus();
+    load(input.value);
   });
   // Keys typed into the page's own fields, and Enter or space on its
   // buttons, are the page's: the program does not see them.
@@ -68,5 +72,6 @@ export function startcontrols(canvas, status) {
     attach(run) {
       program = run;
     },
+    load,
   };
 }

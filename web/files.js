@@ -1,7 +1,8 @@
 // The field files of the page: kept in the browser's storage (storage.js),
 // copied into each run's file system before it starts, listed with a
 // download link, a share link and a delete (with undo) each, added by
-// dropping them on the page, and kept in step with the other tabs.
+// dropping them on the page or picking them, and kept in step with the
+// other tabs.
 //
 // A file from a link or a drop never replaces one of other bytes: it is
 // stored under the first free name, name-2, name-3, ..., and the status
@@ -136,11 +137,10 @@ export function startfiles(status) {
     });
   }
 
-  document.addEventListener('dragover', (event) => event.preventDefault());
-  document.addEventListener('drop', (event) => {
-    event.preventDefault();
+  // Files dropped on the page or picked with its file button.
+  function addfiles(picked) {
     if (FS === null) return;
-    for (const file of event.dataTransfer.files) {
+    for (const file of picked) {
       const bad = nameproblem(file.name);
       if (bad !== null) {
         status.say('cannot store ' + file.name + ': ' + bad);
@@ -157,6 +157,16 @@ export function startfiles(status) {
           : 'stored ' + file.name + ' as ' + stored + ', since ' + file.name + ' holds another field'));
       });
     }
+  }
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    addfiles(event.dataTransfer.files);
+  });
+  const picker = document.getElementById('pickfile');
+  picker.addEventListener('change', () => {
+    addfiles([...picker.files]);
+    picker.value = '';
   });
 
   // Another tab's saves and deletes, to list and to load.
@@ -171,6 +181,7 @@ export function startfiles(status) {
     folder,
     // Before a run starts: its folder filled with every stored file (or,
     // where the browser keeps none, with those of the run before).
+    // Resolves to null, or to the words that say the browser keeps none.
     fill(run) {
       const before = FS === null ? [] : FS.readdir(folder).filter((n) => !n.startsWith('.') && here(n) !== null)
         .map((n) => [n, here(n)]);
@@ -181,28 +192,23 @@ export function startfiles(status) {
       return store.all().then((files) => {
         kept = true;
         for (const [name, bytes] of files) write(name, bytes);
+        return null;
       }, (error) => {
         kept = false;
         for (const [name, bytes] of before) write(name, bytes);
         const why = error instanceof Error || error instanceof DOMException
           ? (error.name === 'Error' ? '' : error.name + ': ') + error.message : String(error);
-        status.add('the browser keeps no files for this page (' + why + '): saves last until the page is closed');
+        return 'the browser keeps no files for this page (' + why + '): saves last until the page is closed';
       });
     },
     // A field from a link: stored under name, or the first free name, when
-    // it is a field; resolves to the name the program is to load, or to null
-    // when it is none, and the status line says why.
+    // it is a field; resolves to the name the program is to load (null when
+    // it is none) and the words to say with what the program says of it.
     shared(name, bytes) {
       const why = problem(bytes);
-      if (why !== null) {
-        status.say('cannot load ' + name + ': ' + why);
-        return Promise.resolve(null);
-      }
-      return add(name, bytes).then((stored) => {
-        if (stored !== name)
-          status.follow('the link\'s ' + name + ' is kept as ' + stored + ', since ' + name + ' holds another field');
-        return stored;
-      });
+      if (why !== null) return Promise.resolve([null, 'cannot load ' + name + ': ' + why]);
+      return add(name, bytes).then((stored) => [stored, stored === name ? null
+        : 'the link\'s ' + name + ' is kept as ' + stored + ', since ' + name + ' holds another field']);
     },
     // The run read this field.
     loaded(name) {

@@ -5,7 +5,9 @@ import {startcanvas} from './layout.js';
 import {startcontrols} from './controls.js';
 import {startfiles} from './files.js';
 import {startflights} from './flights.js';
+import {startgallery} from './gallery.js';
 import {startpace} from './pace.js';
+import {startpicture} from './picture.js';
 import {startruns} from './run.js';
 import {statusline} from './status.js';
 
@@ -23,10 +25,12 @@ if (window.location.protocol === 'file:') {
   const files = startfiles(status);
   const pace = startpace(params, canvas, status);
   const flights = startflights(params, status);
+  const gallery = startgallery(controls.load);
+  const picture = startpicture(status);
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
-  const start = startruns(params, {canvas, screen, status, files, controls, pace, flights},
-                            window.createswingby);
+  const start = startruns(params, {canvas, screen, status, files, controls, pace, flights, gallery, picture},
+                          window.createswingby);
   if (document.readyState === 'complete') start();
   else window.addEventListener('load', () => start());
 }

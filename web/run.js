@@ -28,22 +28,25 @@ const settings = {
 
 const drawseed = () => String(Math.floor(Math.random() * 65536));
 
-// parts: {canvas, screen, status, files, controls, pace, flights}; create is
-// Emscripten's factory.  Returns start(), which starts the first run.
+// parts: {canvas, screen, status, files, controls, pace, flights, gallery,
+// picture}; create is Emscripten's factory.  Returns start(), which starts
+// the first run.
 export function startruns(params, parts, create) {
-  const {canvas, screen, status, files, controls, pace, flights} = parts;
+  const {canvas, screen, status, files, controls, pace, flights, gallery, picture} = parts;
   const againbutton = document.getElementById('again');
   const newfield = document.getElementById('newfield');
   let ended = true;
 
   // The address's field; resolves to the name it is stored under (the same
-  // again for run again, as the bytes are the same).
+  // again for run again, as the bytes are the same) and the words to say
+  // with what the program says of it.
   function sharedfield() {
     let name = params.has('name') ? params.get('name') : 'shared';
     const bad = nameproblem(name);
+    const notes = [];
     if (bad !== null) {
-      status.follow('the link\'s name ' + JSON.stringify(name) + ' cannot be a file\'s (' + bad +
-                    '), so its field is kept as shared');
+      notes.push('the link\'s name ' + JSON.stringify(name) + ' cannot be a file\'s (' + bad +
+                 '), so its field is kept as shared');
       name = 'shared';
     }
     let bytes;
@@ -52,7 +55,7 @@ export function startruns(params, parts, create) {
     } catch (e) {
       bytes = new Uint8Array(0);
     }
-    return files.shared(name, bytes);
+    return files.shared(name, bytes).then(([stored, note]) => [stored, note === null ? notes : [...notes, note]]);
   }
 
   // The end of the run: its words, and the way to another.
@@ -123,15 +126,26 @@ export function startruns(params, parts, create) {
           if (params.has(param)) env[name] = params.get(param);
         env.SWINGBY_SEED = run.seed;
         module.addRunDependency('fields');
+        env.SWINGBY_GALLERY = gallery.folder;
+        gallery.show(module.FS);
+        let keeping = null;
         files.fill(module)
-          .then(() => flights.prepare(module, run.linked))
-          .then(() => run.linked && params.has('field') ? sharedfield() : null)
-          .then((field) => {
+          .then((note) => {
+            keeping = note;
+            return flights.prepare(module, run.linked);
+          })
+          .then(() => run.linked && params.has('field') ? sharedfield() : [null, []])
+          .then(([field, notes]) => {
             if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
             files.list();
+            // Said once the program is about to take keys.
+            status.say('running');
+            if (keeping !== null) status.add(keeping);
+            // A field that loads has its words said with the program's.
+            if (field === null && notes.length > 0) status.add(notes.join('; '));
+            else for (const note of notes) status.follow(note);
             module.removeRunDependency('fields');
           });
-        status.say('running');
       }],
       onRuntimeInitialized: () => pace.attach(config),
       swingbyShow: (bytes) => screen.show(bytes),
@@ -152,6 +166,7 @@ export function startruns(params, parts, create) {
     };
     window.swingby = config; // for the tests
     controls.attach(config);
+    picture.attach(config, run.seed);
     delete document.body.dataset.exitstatus;
     create(config);
     canvas.focus();

@@ -26,13 +26,19 @@ add_library(swingbydisplay STATIC
   ${displaysources}
   src/backends/web.cpp
   src/backends/webbackends.cpp
-  src/system/noscreenshot.cpp
+  src/backends/webpicture.cpp
   "${fontsource}")
 target_include_directories(swingbydisplay PRIVATE src/display)
 
 # The program's one loop stays as it is: Asyncify lets kbhit give the
 # browser its turn in the middle of it.
 function(swingby_web_page target)
+  set(gallerywords "")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/data/gallery.tsv")
+    set(gallerywords "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/gallery.tsv@/gallery.tsv")
+  endif()
+  file(GLOB galleryfiles CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/fields/*" "${PROJECT_SOURCE_DIR}/data/gallery.tsv")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${galleryfiles})
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     # Only the display's error stop reaches stdio from a step, and it never
@@ -42,7 +48,11 @@ function(swingby_web_page target)
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,UTF8ToString
-    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey','_webpace','_fieldfileproblem','_malloc','_free']"
+    "-sEXPORTED_FUNCTIONS=['_main','_webpadkey','_webpace','_fieldfileproblem','_malloc','_free','_webpicture','_webpicturebytes']"
+    # The gallery, where the program's L finds it (SWINGBY_GALLERY), with
+    # what each field does for the page's buttons.
+    "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/fields@/gallery"
+    ${gallerywords}
     # A factory, so the page can start another run without a reload.
     -sMODULARIZE=1 -sEXPORT_NAME=createswingby)
   # The page: its HTML, its style and its modules.

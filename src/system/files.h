@@ -36,6 +36,8 @@ struct tempfile {
     char dir[4096];
 };
 bool opentemp(const char *name, tempfile &t, char *why, int whysize);
+// Writes all the bytes to fd; false, with errno set, when it cannot.
+bool writeall(int fd, const unsigned char *bytes, long length);
 bool committemp(tempfile &t, const char *name, int error, char *why, int whysize);
 
 // The gallery's file for a plain name (one without '/') that is not in the

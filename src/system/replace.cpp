@@ -29,20 +29,6 @@ void directoryof(const char *name, char *dir, int dirsize)
         std::snprintf(dir, dirsize, "%.*s", static_cast<int>(slash - name), name);
 }
 
-bool writeall(int fd, const unsigned char *bytes, long length)
-{
-    long done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, bytes + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // An unpredictable name beside name, made with O_EXCL (or, for an unnamed
 // file, linked), so that nobody else's files can stand in its way or be
 // written through.  0 or an errno value.
@@ -196,6 +182,20 @@ int linkunnamed(tempfile &t, const char *name)
 }
 
 } // namespace
+
+bool writeall(int fd, const unsigned char *bytes, long length)
+{
+    long done = 0;
+    while (done < length) {
+        ssize_t n = write(fd, bytes + done, static_cast<size_t>(length - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
 
 bool opentemp(const char *name, tempfile &t, char *why, int whysize)
 {
