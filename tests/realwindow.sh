@@ -87,6 +87,9 @@ fi
 # What the window shows besides the picture: its title, its icon, and a
 # mouse pointer that hides when it rests.
 if start; then
+    # The window draws without OpenGL: no GL library, no Mesa, no LLVM.
+    gl=$(grep -o -E '[^/]*(libGL|libGLX|_dri|libLLVM)[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')
+    [ -z "$gl" ] || fail "OpenGL is loaded: $gl"
     title=$(xdotool getwindowname "$window")
     [ "$title" = "swingby — 5 planets — seed 4242" ] || fail "the title is '$title'"
     if [ -n "$xprobe" ]; then

@@ -231,10 +231,22 @@ TEST_F(Window, PresentsFramesWhileTheProgramPolls)
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int x = 0;
     while (active->frames() < 5 && std::chrono::steady_clock::now() < until) {
-        putpixel(x++ % 640, 10, 14);
+        putpixel(x % 640, 10, 1 + x / 640 % 15); // a change for every frame
+        x++;
         kbhit();
     }
     EXPECT_GE(active->frames(), 5);
+
+    // A frame that would change nothing on the window is not sent.
+    long frames = active->frames();
+    auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < quiet)
+        kbhit();
+    putpixel(0, 0, 9);
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (active->frames() == frames && std::chrono::steady_clock::now() < until)
+        kbhit();
+    EXPECT_EQ(active->frames(), frames + 1) << "only the frame with the new pixel";
 }
 
 TEST_F(Window, ClosingTheWindowIsAKeyThatNoCommandClaims)

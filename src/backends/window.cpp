@@ -76,10 +76,12 @@ bool handlebatch(const SDL_Event *events, int n)
 
 uint8_t shown[screenheight][screenwidth];
 
-void present()
+// whole after the window changed (a resize, an expose): everything drawn
+// again, not only what changed since the last frame.
+void present(bool whole = false)
 {
-    showscreen(shown);
-    framecount.fetch_add(1);
+    if (showscreen(shown, whole))
+        framecount.fetch_add(1);
 }
 
 void presenterloop()
@@ -96,7 +98,7 @@ void presenterloop()
     }
 
     std::memset(shown, 0, sizeof shown);
-    present();
+    present(true);
     const auto framegap = std::chrono::milliseconds(16);
     // A key's effect shows once the program has taken some steps after its
     // command, so a key moves the frame clock: the next frame is asked for
@@ -115,7 +117,7 @@ void presenterloop()
             for (int i = 0; i < n; i++) {
                 dressevent(videowindow(), events[i]);
                 if (events[i].type == SDL_WINDOWEVENT)
-                    present(); // a resize or an expose
+                    present(true); // a resize or an expose
             }
         }
         dresstick(videowindow());

@@ -44,9 +44,11 @@ void catchconnectionloss()
 }
 
 SDL_Window *window;
-SDL_Renderer *renderer;
-SDL_Texture *texture;
-uint32_t pixels[screenheight][screenwidth];
+
+// What the window shows, in the screen's colours, to find what a frame
+// changes; and where it stands on the window's surface.
+uint8_t onwindow[screenheight][screenwidth];
+int surfacewidth, surfaceheight;
 
 bool fellback(const char *driver)
 {
@@ -57,24 +59,6 @@ bool fellback(const char *driver)
         return false;
     const char *asked = settingtext("SDL_VIDEODRIVER");
     return asked == nullptr || std::strstr(asked, driver) == nullptr;
-}
-
-// Whether the renderer draws through OpenGL on a software rasterizer (as
-// Mesa does on a machine without a GPU): SDL's own software renderer then
-// does the same work for a fraction of the processor time.
-bool softwaregl(SDL_Renderer *r)
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    typedef const unsigned char *(*glgetstring)(unsigned);
-    auto getstring = reinterpret_cast<glgetstring>(SDL_GL_GetProcAddress("glGetString"));
-    if (getstring == nullptr)
-        return false;
-    const unsigned glrenderer = 0x1F01;
-    const char *name = reinterpret_cast<const char *>(getstring(glrenderer));
-    return name != nullptr && (std::strstr(name, "llvmpipe") != nullptr ||
-                               std::strstr(name, "softpipe") != nullptr || std::strstr(name, "swrast") != nullptr);
 }
 
 // The largest whole factor that fits the desktop; 0 when its size is not
@@ -96,22 +80,101 @@ void togglefullscreen()
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void showscreen(const uint8_t shown[screenheight][screenwidth])
+// The rows top..bottom - 1 and columns left..right - 1 that hold every
+// pixel where the two pictures differ; false where none does.
+bool changedbox(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth],
+                SDL_Rect &box)
 {
-    for (int y = 0; y < screenheight; y++)
-        for (int x = 0; x < screenwidth; x++)
-            pixels[y][x] = 0xFF000000u | egapalette[shown[y][x] & 15];
-    SDL_UpdateTexture(texture, nullptr, pixels, sizeof pixels[0]);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    int top = 0;
+    while (top < screenheight && std::memcmp(a[top], b[top], screenwidth) == 0)
+        top++;
+    if (top == screenheight)
+        return false;
+    int bottom = screenheight;
+    while (std::memcmp(a[bottom - 1], b[bottom - 1], screenwidth) == 0)
+        bottom--;
+    int left = screenwidth, right = 0;
+    for (int y = top; y < bottom; y++) {
+        int l = 0;
+        while (l < left && a[y][l] == b[y][l])
+            l++;
+        left = l;
+        int r = screenwidth;
+        while (r > right && a[y][r - 1] == b[y][r - 1])
+            r--;
+        right = r;
+    }
+    box = {left, top, right - left, bottom - top};
+    return true;
+}
+
+// SDL's own window surface, drawn by this thread and handed to the display
+// rect by rect: no renderer, so no OpenGL (which, on a machine without a
+// GPU, is Mesa's software rasterizer, its threads and a hundred megabytes)
+// and no scaling of a whole frame every 16 ms when a few pixels changed.
+bool showscreen(const uint8_t shown[screenheight][screenwidth], bool whole)
+{
+    SDL_Surface *surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4)
+        return false;
+    if (surface->w != surfacewidth || surface->h != surfaceheight)
+        whole = true;
+    SDL_Rect box = {0, 0, screenwidth, screenheight};
+    if (!whole && !changedbox(onwindow, shown, box))
+        return false;
+    // The largest whole factor that fits, centred; the rest black, so every
+    // pixel stays square and sharp at any window size.
+    int sx = surface->w / screenwidth, sy = surface->h / screenheight;
+    int scale = sx < sy ? sx : sy;
+    if (scale < 1)
+        scale = 1;
+    int ox = (surface->w - screenwidth * scale) / 2, oy = (surface->h - screenheight * scale) / 2;
+    if (ox < 0)
+        ox = 0;
+    if (oy < 0)
+        oy = 0;
+    uint32_t colours[16];
+    for (int i = 0; i < 16; i++)
+        colours[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(egapalette[i] >> 16),
+                                static_cast<uint8_t>(egapalette[i] >> 8), static_cast<uint8_t>(egapalette[i]));
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    if (whole)
+        SDL_FillRect(surface, nullptr, colours[0]);
+    auto *base = static_cast<uint8_t *>(surface->pixels);
+    for (int y = box.y; y < box.y + box.h; y++) {
+        for (int rep = 0; rep < scale; rep++) {
+            int py = oy + y * scale + rep;
+            if (py >= surface->h)
+                break;
+            auto *row = reinterpret_cast<uint32_t *>(base + static_cast<long>(py) * surface->pitch);
+            for (int x = box.x; x < box.x + box.w; x++) {
+                uint32_t c = colours[shown[y][x] & 15];
+                int px = ox + x * scale;
+                for (int k = 0; k < scale && px + k < surface->w; k++)
+                    row[px + k] = c;
+            }
+        }
+        std::memcpy(onwindow[y] + box.x, shown[y] + box.x, static_cast<size_t>(box.w));
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    SDL_Rect sent = {ox + box.x * scale, oy + box.y * scale, box.w * scale, box.h * scale};
+    if (whole) {
+        sent = {0, 0, surface->w, surface->h};
+        surfacewidth = surface->w;
+        surfaceheight = surface->h;
+    }
+    SDL_UpdateWindowSurfaceRects(window, &sent, 1);
+    return true;
 }
 
 bool openvideo(char *failure, int size)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's own surface, not one that SDL would keep in an OpenGL
+    // texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The user's character set, as an X program has it, so that the title
     // and typed text pass between SDL and the server intact.  Only
     // LC_CTYPE: numbers are still read the C way.
@@ -141,35 +204,17 @@ bool openvideo(char *failure, int size)
     }
     if (scale == 0)
         scale = fits > 0 ? fits : 1;
-    // Hidden until the renderer is made: making it may replace the window
-    // (for OpenGL), and a person or a script should see only the last one.
+    // Hidden until it is dressed (its icon, its least size), so that a
+    // person or a script sees it whole from the first.
     window = SDL_CreateWindow("swingby", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth * scale,
                               screenheight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (window != nullptr)
-        renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer != nullptr && settingtext("SDL_RENDER_DRIVER") == nullptr && softwaregl(renderer)) {
-        SDL_DestroyRenderer(renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer != nullptr)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenwidth,
-                                    screenheight);
-    if (texture == nullptr) {
+    if (window == nullptr) {
         std::snprintf(failure, size, "%s", SDL_GetError());
-        if (renderer != nullptr)
-            SDL_DestroyRenderer(renderer);
-        if (window != nullptr)
-            SDL_DestroyWindow(window);
-        renderer = nullptr;
-        window = nullptr;
         SDL_Quit();
         return false;
     }
-    // Whole factors only, the rest letterboxed, so every pixel stays square
-    // and sharp at any window size.
-    SDL_RenderSetLogicalSize(renderer, screenwidth, screenheight);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    surfacewidth = 0;
+    surfaceheight = 0;
     dresswindow(window);
     SDL_ShowWindow(window);
     SDL_StartTextInput();
@@ -179,11 +224,7 @@ bool openvideo(char *failure, int size)
 void closevideo()
 {
     SDL_StopTextInput();
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     SDL_Quit();
 }

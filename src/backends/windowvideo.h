@@ -13,8 +13,10 @@
 bool openvideo(char *failure, int size);
 void closevideo();
 
-// Puts a copy of the screen on the window.
-void showscreen(const uint8_t shown[screenheight][screenwidth]);
+// Puts a copy of the screen on the window: only what changed since the
+// last one, or the whole of it where whole says so.  false when nothing
+// changed, and nothing was sent to the display.
+bool showscreen(const uint8_t shown[screenheight][screenwidth], bool whole);
 
 void togglefullscreen();
 
