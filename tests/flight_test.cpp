@@ -39,7 +39,8 @@ TEST(Flights, EveryKindOfRecordReadsBackAsWritten)
 {
     start(made, 7, 4242, 2000);
     const uint8_t field[12] = {0x2c, 0x01, 0xc8, 0x00, 0x01, 0x00, 0x64, 0x00, 0x32, 0x00, 0xcf, 0xfa};
-    ASSERT_TRUE(flightaddfield(made, field, 12, nullptr)); // SWINGBY_FIELD
+    ASSERT_TRUE(flightaddline(made, 11, "orbit.field")); // SWINGBY_FIELD
+    ASSERT_TRUE(flightaddfield(made, field, 12, nullptr));
     ASSERT_TRUE(flightaddkey(made, 2000000, '6'));
     ASSERT_TRUE(flightaddkey(made, 0, ' '));
     ASSERT_TRUE(flightaddkey(made, 1234, 'L'));
@@ -59,7 +60,7 @@ TEST(Flights, EveryKindOfRecordReadsBackAsWritten)
     made.endsteps = 0x3e8;
 
     std::string t = encoded(made);
-    EXPECT_EQ(t, "swingby-flight 1\nplanets 7\nseed 4242\nspeed 2000\n"
+    EXPECT_EQ(t, "swingby-flight 1\nplanets 7\nseed 4242\nspeed 2000\nstartfield orbit.field\n"
                  "field 12 d8ef6cf8 2c01c800010064003200cffa\n"
                  "1e8480 6\n0 \\x20\n4d2 L\ntyped orbsnapA\nfield 12 d8ef6cf8 2c01c800010064003200cffa\n"
                  "5 l\ntyped my\\x20\\x5cfield\\x01\\xc3\\xa9\nunread No\\x20such\\x20file\\x20or\\x20directory\n"
@@ -76,8 +77,8 @@ TEST(Flights, EveryKindOfRecordReadsBackAsWritten)
         EXPECT_EQ(read.records[i].steps, made.records[i].steps) << i;
         EXPECT_EQ(read.records[i].value, made.records[i].value) << i;
     }
-    EXPECT_STREQ(read.text[read.records[7].slot], "my \\field\x01\xc3\xa9");
-    EXPECT_STREQ(read.text[read.records[8].slot], "No such file or directory");
+    EXPECT_STREQ(read.text[read.records[8].slot], "my \\field\x01\xc3\xa9");
+    EXPECT_STREQ(read.text[read.records[9].slot], "No such file or directory");
     EXPECT_EQ(encoded(read), t);
 }
 
@@ -147,10 +148,13 @@ TEST(Flights, ABadFlightGetsOneLineThatSaysWhy)
         {"a key count in the millions", keys(200000), "it holds more than 100000 keys"},
         {"larger than any flight", keys(2000000), "it is 8000051 bytes long, more than any flight"},
         {"a damaged field", damaged, "line 8: the field in it is damaged (its check sum does not match)"},
-        {"a field too long", head + "field 127 00000000 " + std::string(254, '0') + "\nend 0\n",
-         "line 5: the field in it is damaged (its length"},
-        {"a field of no hex", head + "field 1 00000000 zz\nend 0\n", "line 5: the field in it is damaged (a byte"},
+        {"a field too long", head + "0 L\ntyped f\nfield 127 00000000 " + std::string(254, '0') + "\nend 0\n",
+         "line 7: the field in it is damaged (its length"},
+        {"a field of no hex", head + "0 L\ntyped f\nfield 1 00000000 zz\nend 0\n",
+         "line 7: the field in it is damaged (a byte"},
         {"a field with no name typed", head + "64 6\nfield 0 00000000\nend 0\n", "line 6: a field read without"},
+        {"a field at the start with no name", head + "field 0 00000000\n64 6\nend 0\n",
+         "line 5: a field read without"},
         {"a line with no key", head + "typed f\nend 0\n", "line 5: a typed line without the key"},
         {"a line too long", head + "0 L\ntyped " + std::string(160, 'a') + "\nend 0\n", "line 6: the typed line"},
         {"a raw space in a line", head + "0 L\ntyped a b\nend 0\n", "line 6: the typed line"},

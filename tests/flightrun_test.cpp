@@ -192,3 +192,35 @@ TEST(FlightRuns, AKilledRunKeepsItsFlightButTheLastSeconds)
 }
 
 } // namespace
+
+namespace {
+
+// A flight that reads well but not as its run reads it (edited by hand):
+// the replay says where it leaves the flight and, headless, ends there.
+TEST(FlightRuns, AFlightThatDoesNotFitItsRunEndsWhereItStopsFitting)
+{
+    std::string dir = freshdir("unfit");
+    const std::string head = "swingby-flight 1\nplanets 5\nseed 8\nspeed 0\n";
+    const std::string unfit = "swingby: the flight ends early: it does not fit its run\n";
+    const struct {
+        const char *what, *flight;
+        std::string says;
+        long long steps;
+    } cases[] = {
+        {"a load with no typed line", "3e8 L\n3e8 6\nend 0\n", unfit, 1000},
+        {"a typed line with no field read", "3e8 L\ntyped x\n3e8 6\nend 0\n",
+         unfit + "cannot open x: the flight is over\n", 1000},
+        {"a key where a field is read", "3e8 6\n3e8 L\ntyped x\n3e8 6\nend 0\n",
+         unfit + "cannot open x: the flight is over\n", 2000},
+        {"a typed line where no prompt is", "3e8 6\ntyped x\nfield 0 00000000\n3e8 6\nend 0\n", unfit, 1000},
+    };
+    for (const auto &c : cases) {
+        writebytes(dir + "/it.flight", head + c.flight);
+        outcome r = runswingby(headless({"SWINGBY_REPLAY=it.flight"}), {}, "", dir);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(said(r), c.says) << c.what;
+        EXPECT_EQ(stepsof(r), c.steps) << c.what;
+    }
+}
+
+} // namespace

@@ -138,10 +138,11 @@ long long flightsteps(long long taken)
         due = 0;
     } else if (playing) {
         const flightrecord *r = cursor < runflight.count ? &runflight.records[cursor] : nullptr;
-        if (r != nullptr && r->kind != recordkey)
+        if (r != nullptr && r->kind != recordkey) {
             stopplaying("it does not fit its run");
-        else
-            due = last + (r != nullptr ? r->steps : runflight.endsteps) - taken;
+            return over ? 0 : flightsteps(taken);
+        }
+        due = last + (r != nullptr ? r->steps : runflight.endsteps) - taken;
         if (r == nullptr && due <= 0 && !endsrun) {
             stopplaying(nullptr); // the user takes over
             due = keysanytime;

@@ -291,8 +291,7 @@ const char *readrecord(reader &r, flight &f, long long &total)
         return nullptr;
     }
     if (begins(r, "field", &rest) || begins(r, "unread", &rest)) {
-        bool atstart = f.count == 0;
-        if (!atstart && (last->kind != recordline || last->value <= 0))
+        if (last == nullptr || last->kind != recordline || last->value <= 0)
             return failat(r, "a field read without a name typed for it");
         if (r.line[0] == 'f')
             return readfield(r, f, rest);
