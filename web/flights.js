@@ -56,13 +56,13 @@ export function startflights(params, status) {
     }
     const url = new URL(window.location.href);
     url.search = '?flight=' + base64url(await through(bytes, new CompressionStream('deflate-raw')));
+    linkbutton.dataset.link = url.href;
     try {
       await navigator.clipboard.writeText(url.href);
       status.say('copied a link to this flight (' + url.href.length + ' characters)');
     } catch (e) {
       status.say('the browser keeps the clipboard; the link is ' + url.href);
     }
-    linkbutton.dataset.link = url.href;
   });
 
   return {

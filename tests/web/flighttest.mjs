@@ -83,6 +83,7 @@ try {
     check('the replay wrote no file', fs.readdirSync(replay.dir).length === 0, fs.readdirSync(replay.dir));
     canvasfile = shot;
     await page.click('#flightlink');
+    await waitfor(page, () => document.getElementById('flightlink').dataset.link !== undefined);
     link = await page.evaluate(() => document.getElementById('flightlink').dataset.link);
     check('"link to this flight" makes an address with the flight', link !== undefined && link.includes('?flight='),
           link);
