@@ -51,8 +51,11 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
 [[noreturn]] static void notinitialized()
 {
     std::fputs("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n", stdout);
-    std::fflush(stdout);
-    std::exit(255);
+    // Without the clean-up of exit: a display that never answered may still
+    // hold a thread inside its library, whose data that clean-up would free
+    // under it.
+    std::fflush(nullptr);
+    std::_Exit(255);
 }
 
 void requiredisplay()
