@@ -76,6 +76,9 @@ echo "ok: the replay shows the recorded picture after the same $steps steps"
 startwindow env SWINGBY_REPLAY="$flight" SWINGBY_SPEED=0 SWINGBY_RECORD=more.flight "$program" ||
     { echo "FAIL: no window for the second replay"; exit 1; }
 sleep 0.5
+title=$(xdotool getwindowname "$window")
+[ "$title" = "swingby — 7 planets — seed 4242 — the flight is over: the keys are yours" ] ||
+    { echo "FAIL: after the flight the title is '$title'"; exit 1; }
 xdotool key q
 finish "the taken-over replay"
 more=$taken

@@ -32,7 +32,8 @@ long changes, savedchanges; // records added (or played) to the recording, and s
 clock::time_point changedat;
 void (*saver)();
 
-long long until; // 0: the run has no last step
+long long until;     // 0: the run has no last step
+void (*takenover)(); // the user has the keys again
 
 void changed()
 {
@@ -97,8 +98,9 @@ void resetflight()
     saver = nullptr;
 }
 
-void replayflight()
+void replayflight(void (*taken)())
 {
+    takenover = taken;
     playing = true;
     over = false;
     cursor = 0;
@@ -146,6 +148,8 @@ long long flightsteps(long long taken)
         if (r == nullptr && due <= 0 && !endsrun) {
             stopplaying(nullptr); // the user takes over
             due = keysanytime;
+            if (takenover != nullptr)
+                takenover();
         }
     }
     if (until > 0 && until - taken < due)

@@ -15,8 +15,9 @@ void resetflight();
 // Plays runflight (decoded, its header in force): from now on keys, lines
 // and fields come from it and none from the user (whose keys are dropped).
 // Where keys come from a person, the run goes on live once the flight is
-// over; where they are a script (headless), the run ends there.
-void replayflight();
+// over, and taken() is called then; where they are a script (headless),
+// the run ends there.
+void replayflight(void (*taken)());
 bool flightplaying();
 // Whether the replay goes on live after the flight: someone watches it.
 bool flightwatched();

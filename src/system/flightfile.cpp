@@ -6,6 +6,7 @@
 #include "../display/flightlog.h"
 #include "files.h"
 #include "settings.h"
+#include "status.h"
 
 // The text of a flight: read once at the start, written while recording.
 static char text[flighttextmost + 1];
@@ -15,6 +16,12 @@ static bool failing; // the last write failed, and said so
 static void shown(const char *name, char *out, int size)
 {
     printable(name, out, size);
+}
+
+// In the title for a few seconds, on the page's status line.
+static void flightover()
+{
+    statusnote("the flight is over: the keys are yours");
 }
 
 bool startreplay()
@@ -33,7 +40,7 @@ bool startreplay()
         std::fprintf(stderr, "swingby: cannot replay %s: %s\n", name, why);
         return false;
     }
-    replayflight();
+    replayflight(flightover);
     return true;
 }
 

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {argumentpaths, canvaspixels, check, ended, finish, launch, newpage, pause, serve, statusline, waitfor}
+import {argumentpaths, canvaspixels, check, ended, finish, launch, newpage, serve, statusline, waitfor}
   from './harness.mjs';
 
 const [webdir, swingby, picturecheck] = argumentpaths();
@@ -96,7 +96,9 @@ try {
     const page = await newpage(browser, context);
     await page.goto(link);
     await waitfor(page, () => document.getElementById('status').textContent === 'running', null, 20);
-    await pause(1500);
+    check('the page says when the keys are the user\'s again',
+          await waitfor(page, () => document.getElementById('status').textContent.includes(
+              'the flight is over: the keys are yours'), null, 10), await statusline(page));
     await page.keyboard.press('q');
     const status = await ended(page, 20);
     check('after the linked flight, q is the user\'s and ends the run', status === '0', status);
