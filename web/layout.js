@@ -1,30 +1,48 @@
-// The canvas: where it stands and what it shows.  Its size is a whole number
-// of device pixels per screen pixel from 640 CSS pixels of room up, so every
-// pixel is square; narrower, it shrinks to the width.
+// The canvas: where it stands and what it shows.  It takes the room below
+// the title and above the status line, so both stay in view with it.  Its
+// size is the largest whole number of device pixels per screen pixel that
+// fits, so every pixel is square and the same; below 640 CSS pixels of room
+// it shrinks to fit.  Its left and top edges stand on whole device pixels
+// too (the stage may centre it at half a pixel, the title end at a
+// fraction): it is moved by less than a pixel onto them.  In full screen the
+// stage, not the canvas, fills the screen, since browsers stretch a canvas
+// that is itself full screen.
 
 const width = 640;
 const height = 480;
 
-function fit(canvas) {
+function fit(canvas, stage, statusrow) {
   const ratio = window.devicePixelRatio || 1;
-  const full = document.fullscreenElement === canvas;
+  const full = document.fullscreenElement === stage;
+  canvas.style.left = '0px';
+  canvas.style.top = '0px';
+  const top = stage.getBoundingClientRect().top + window.scrollY;
+  const roomwidth = full ? window.innerWidth : document.documentElement.clientWidth - 16;
+  const roomheight = full ? window.innerHeight : window.innerHeight - top - statusrow.offsetHeight - 8;
   // The room as a width: the height allows 640 / 480 of itself.
-  const room = full ? Math.min(window.innerWidth, (window.innerHeight * width) / height)
-                    : Math.min(document.documentElement.clientWidth - 16, ((window.innerHeight - 40) * width) / height);
-  if (room < width && !full) {
-    canvas.style.width = '100%';
-    canvas.style.height = 'auto';
-    return;
+  const room = Math.min(roomwidth, (Math.max(roomheight, 0) * width) / height);
+  let shown;
+  if (room >= width || full) {
+    shown = (width * Math.max(1, Math.floor((room * ratio) / width))) / ratio;
+  } else {
+    // Never so small that nothing can be seen: a narrow, short window scrolls.
+    shown = Math.floor(Math.max(room, Math.min(roomwidth, 320)) * ratio) / ratio;
   }
-  const factor = Math.max(1, Math.floor((room * ratio) / width));
-  canvas.style.width = (width * factor) / ratio + 'px';
-  canvas.style.height = (height * factor) / ratio + 'px';
+  canvas.style.width = shown + 'px';
+  canvas.style.height = (shown * height) / width + 'px';
+  const box = canvas.getBoundingClientRect();
+  const snap = (at) => (Math.round(at * ratio) - at * ratio) / ratio;
+  canvas.style.left = snap(box.left + window.scrollX) + 'px';
+  canvas.style.top = snap(box.top + window.scrollY) + 'px';
 }
 
-// Lays the canvas out now and whenever the window or full screen changes;
-// returns show(rgba), which draws the program's frame at the next display
-// refresh (only the newest of several), and fullscreen(), which toggles it.
+// Lays the canvas out now and whenever the window, the title's height or
+// full screen changes; returns show(rgba), which draws the program's frame
+// at the next display refresh (only the newest of several), flush(), which
+// draws it at once, and fullscreen(), which toggles full screen.
 export function startcanvas(canvas) {
+  const stage = document.getElementById('stage');
+  const statusrow = document.getElementById('statusrow');
   const context = canvas.getContext('2d');
   let image = null;
   let pending = null;
@@ -35,20 +53,23 @@ export function startcanvas(canvas) {
     pending = null;
     context.putImageData(image, 0, 0);
   }
-  window.addEventListener('resize', () => fit(canvas));
-  document.addEventListener('fullscreenchange', () => fit(canvas)); // a whole factor there too
+  const refit = () => fit(canvas, stage, statusrow);
+  window.addEventListener('resize', refit);
+  document.addEventListener('fullscreenchange', refit);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(refit).observe(document.querySelector('header'));
   canvas.addEventListener('click', () => canvas.focus());
-  fit(canvas);
+  refit();
+  function fullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().then(() => canvas.focus(), () => {});
+  }
+  document.getElementById('full').addEventListener('click', fullscreen);
   return {
     show(rgba) {
       if (pending === null) window.requestAnimationFrame(draw);
       pending = rgba.slice();
     },
-    // The last frame at once, as at the end of a run.
     flush: draw,
-    fullscreen() {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else canvas.requestFullscreen();
-    },
+    fullscreen,
   };
 }

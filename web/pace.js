@@ -17,6 +17,9 @@ export function startpace(params, canvas, status) {
       program._webpace(Number(speed.value), paused() ? 1 : 0);
   }
 
+  // A scripted run or a flight, made for its picture, goes at full speed
+  // unless asked.
+  if ((params.has('keys') || params.has('flight')) && !params.has('speed')) speed.value = '0';
   if (params.has('speed')) {
     const asked = String(Math.max(0, Math.floor(Number(params.get('speed')) || 0)));
     if (![...speed.options].some((o) => o.value === asked)) {

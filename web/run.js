@@ -58,13 +58,14 @@ export function startruns(params, parts, create) {
     return files.shared(name, bytes).then(([stored, note]) => [stored, note === null ? notes : [...notes, note]]);
   }
 
-  // The end of the run: its words, and the way to another.
+  // The end of the run: its words, with the way to another beside them.
   function finish(code) {
     ended = true;
     pace.detach();
     screen.flush();
     flights.ended();
-    status.say('ended with exit status ' + code);
+    status.say(code === 0 ? 'The run has ended.'
+      : 'The program stopped with an error (exit status ' + code + '); the browser\'s console says more.');
     document.body.dataset.exitstatus = String(code);
     againbutton.hidden = false;
     newfield.hidden = false;

@@ -168,7 +168,8 @@ try {
           (await ended(page, 1)) === 'still running');
     await page.keyboard.press('Escape');
     check('Escape ends it', (await ended(page, 5)) === '0');
-    check('the status line says so', (await statusline(page)) === 'ended with exit status 0');
+    check('the status line says so, in words', (await statusline(page)) === 'The run has ended.',
+          await statusline(page));
     await context.close();
   }
 
@@ -265,6 +266,26 @@ try {
     await page.click('#newfield');
     await started(page);
     check('a new field has a seed of its own', (await page.title()) !== first, await page.title());
+    await context.close();
+  }
+
+  // A visitor's first look: a pace one can watch, the word on what a key
+  // does, and at the end, words and the way to another run side by side.
+  {
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
+    await running(page, '?planets=5&seed=6');
+    check('the page starts at 10,000 steps a second', (await page.$eval('#speed', (e) => e.value)) === '10000');
+    check('the key line says what any other key does',
+          (await text(page, '#keyhint')).includes('any other key ends the run'), await text(page, '#keyhint'));
+    await page.keyboard.press('Tab');
+    check('the end is said in words', (await waitstatus(page, 'ended')) === 'The run has ended.',
+          await statusline(page));
+    check('with run again and new field beside them', await page.evaluate(() =>
+      ['again', 'newfield'].every((id) => {
+        const b = document.getElementById(id);
+        return !b.hidden && b.parentElement.id === 'statusrow' && b.getBoundingClientRect().width > 0;
+      })));
     await context.close();
   }
 

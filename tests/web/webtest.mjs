@@ -143,7 +143,7 @@ try {
   await page.keyboard.press('q');
   const status = await ended(page, 10);
   check('"q" ends it with status 0', status === '0', status);
-  check('the page says so', (await statusline(page)).includes('exit status 0'));
+  check('the page says so', (await statusline(page)) === 'The run has ended.', await statusline(page));
 
   // At 1,000 steps a second, two seconds at the load prompt buy no burst
   // after it.  Seed 2 starts the probe at (18, 335) in an empty field; "6"
