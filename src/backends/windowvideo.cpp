@@ -159,12 +159,13 @@ bool showscreen(const uint8_t shown[screenheight][screenwidth], bool whole)
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_Rect sent = {ox + box.x * scale, oy + box.y * scale, box.w * scale, box.h * scale};
     if (whole) {
-        sent = {0, 0, surface->w, surface->h};
         surfacewidth = surface->w;
         surfaceheight = surface->h;
+        SDL_UpdateWindowSurface(window);
+        return true;
     }
+    SDL_Rect sent = {ox + box.x * scale, oy + box.y * scale, box.w * scale, box.h * scale};
     SDL_UpdateWindowSurfaceRects(window, &sent, 1);
     return true;
 }
