@@ -1,6 +1,6 @@
 // The field files of the page: kept in the browser's storage (storage.js),
-// copied into each run's file system before it starts, listed with a
-// download link, a share link and a delete (with undo) each, added by
+// copied into each run's file system before it starts, listed (filelist.js)
+// and deleted on the user's word with undo, added by
 // dropping them on the page or picking them, and kept in step with the
 // other tabs.
 //
@@ -9,7 +9,8 @@
 // line says so.  Where the browser keeps nothing, the files live in the
 // page's own file system until it closes.
 
-import {base64url, nameproblem} from './names.js';
+import {startfilelist} from './filelist.js';
+import {nameproblem} from './names.js';
 import * as store from './storage.js';
 
 const folder = '/fields';
@@ -20,13 +21,11 @@ function same(a, b) {
 }
 
 export function startfiles(status) {
-  const fileslist = document.getElementById('files');
-  const names = document.getElementById('savednames');
   let program = null; // the current run
   let FS = null; // its file system
   let current = null; // the name of the field it loaded last
   let kept = true; // whether the browser keeps the files
-  let links = []; // the download links' blob addresses, released on every new list
+  const shown = startfilelist(status, remove);
 
   function write(name, bytes) {
     FS.writeFile(folder + '/' + name, bytes);
@@ -46,23 +45,6 @@ export function startfiles(status) {
     return why === 0 ? null : program.UTF8ToString(why);
   }
 
-  function button(label, name, act) {
-    const b = document.createElement('button');
-    b.type = 'button';
-    b.textContent = label;
-    b.setAttribute('aria-label', name);
-    b.addEventListener('click', act);
-    return b;
-  }
-
-  function share(name, bytes) {
-    const url = new URL(window.location.href);
-    url.search = '?field=' + base64url(bytes) + '&name=' + encodeURIComponent(name);
-    const done = () => status.say('copied a link to ' + name);
-    if (navigator.clipboard) navigator.clipboard.writeText(url.href).then(done, () => status.say(url.href));
-    else status.say(url.href);
-  }
-
   function here(name) {
     try {
       return FS.readFile(folder + '/' + name);
@@ -73,34 +55,17 @@ export function startfiles(status) {
 
   function list() {
     if (FS === null) return;
-    for (const link of links) URL.revokeObjectURL(link);
-    links = [];
-    fileslist.textContent = '';
-    names.textContent = '';
+    const files = [];
     for (const name of FS.readdir(folder).sort()) {
       const path = folder + '/' + name;
-      if (name.startsWith('.') || !FS.isFile(FS.stat(path).mode)) continue;
-      const bytes = FS.readFile(path);
-      const item = document.createElement('li');
-      if (name === current) item.setAttribute('aria-current', 'true');
-      const link = document.createElement('a');
-      link.textContent = name;
-      link.download = name;
-      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-      links.push(link.href);
-      item.append(link, button('link', 'Copy a link to ' + name, () => share(name, bytes)),
-                  button('delete', 'Delete ' + name, () => remove(name, bytes, item)));
-      fileslist.appendChild(item);
-      const option = document.createElement('option');
-      option.value = name;
-      names.appendChild(option);
+      if (!name.startsWith('.') && FS.isFile(FS.stat(path).mode)) files.push([name, FS.readFile(path)]);
     }
+    shown.show(files, current);
   }
 
   // Deleted on the user's word, with a way back for a while.  The keyboard
   // goes on to the next file in the list (or the load box, when none is left).
-  function remove(name, bytes, item) {
-    const index = [...fileslist.children].indexOf(item);
+  function remove(name, bytes, index) {
     unlink(name);
     if (kept) store.remove(name).catch(() => {});
     list();
@@ -111,9 +76,7 @@ export function startfiles(status) {
       status.say('kept ' + name);
       if (kept) store.put(name, bytes).then(list, () => {});
     });
-    const rest = fileslist.children;
-    const next = rest.length === 0 ? null : rest[Math.min(index, rest.length - 1)].querySelector('a');
-    (next || document.getElementById('loadname')).focus();
+    shown.focusafter(index);
   }
 
   // The first name of name's series, in this file system, that is free or

@@ -11,6 +11,8 @@
 // Where the browser keeps nothing for the page (storage blocked by its
 // settings, a SecurityError, a database that does not answer), every call
 // fails with the reason, and the page runs on without stored files.
+import {importolder} from './olderstorage.js';
+
 const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
 const started = Date.now();
 const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-fields') : null;
@@ -46,7 +48,7 @@ function open() {
     r.onupgradeneeded = function () { r.result.createObjectStore('fields'); };
     request(r).then(function (db) {
       database = db;
-      return importolder();
+      return importolder(() => store('readwrite'));
     }).then(function () {
       clearTimeout(timer);
       resolve(database);
@@ -63,51 +65,6 @@ function store(mode) {
   return database.transaction('fields', mode).objectStore('fields');
 }
 
-// Files that earlier versions of the page kept, through Emscripten's
-// IDBFS, are taken over once; the old records are left as they are.
-function importolder() {
-  return new Promise(function (resolve) {
-    let r;
-    try {
-      r = indexedDB.open('/fields');
-    } catch (error) {
-      resolve();
-      return;
-    }
-    r.onupgradeneeded = function () { r.transaction.abort(); };
-    r.onerror = function () { resolve(); };
-    r.onsuccess = function () {
-      const old = r.result;
-      if (!old.objectStoreNames.contains('FILE_DATA')) {
-        old.close();
-        resolve();
-        return;
-      }
-      const all = old.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
-      const found = [];
-      all.onsuccess = function () {
-        const cursor = all.result;
-        if (cursor) {
-          const name = String(cursor.key).replace(/^\/fields\//, '');
-          if (cursor.value && cursor.value.contents && !name.includes('/'))
-            found.push([name, new Uint8Array(cursor.value.contents)]);
-          cursor.continue();
-          return;
-        }
-        old.close();
-        const s = store('readwrite');
-        for (const [name, bytes] of found) {
-          s.get(name).onsuccess = function (event) {
-            if (event.target.result === undefined) s.put({bytes: bytes, tab: 'earlier', time: 0}, name);
-          };
-        }
-        s.transaction.oncomplete = function () { resolve(); };
-        s.transaction.onerror = function () { resolve(); };
-      };
-      all.onerror = function () { old.close(); resolve(); };
-    };
-  });
-}
 
 // Every stored file: [[name, bytes], ...].
 export function all() {

@@ -1,0 +1,62 @@
+// The list of saved fields: each with a download link, a button that copies
+// a link to it and a delete button, and each a choice of the load box.
+// Blob links of an earlier list are released with it.
+
+import {base64url} from './names.js';
+
+function button(label, name, act) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.textContent = label;
+  b.setAttribute('aria-label', name);
+  b.addEventListener('click', act);
+  return b;
+}
+
+// remove(name, bytes) deletes a file on the user's word; returns
+// show(files, current), which lists [[name, bytes], ...] with current
+// marked as the field loaded last, and focusafter(index), which puts the
+// keyboard on the file that took that place (or on the load box).
+export function startfilelist(status, remove) {
+  const fileslist = document.getElementById('files');
+  const names = document.getElementById('savednames');
+  let links = [];
+
+  function share(name, bytes) {
+    const url = new URL(window.location.href);
+    url.search = '?field=' + base64url(bytes) + '&name=' + encodeURIComponent(name);
+    const done = () => status.say('copied a link to ' + name);
+    if (navigator.clipboard) navigator.clipboard.writeText(url.href).then(done, () => status.say(url.href));
+    else status.say(url.href);
+  }
+
+  function show(files, current) {
+    for (const link of links) URL.revokeObjectURL(link);
+    links = [];
+    fileslist.textContent = '';
+    names.textContent = '';
+    for (const [name, bytes] of files) {
+      const item = document.createElement('li');
+      if (name === current) item.setAttribute('aria-current', 'true');
+      const link = document.createElement('a');
+      link.textContent = name;
+      link.download = name;
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      links.push(link.href);
+      item.append(link, button('link', 'Copy a link to ' + name, () => share(name, bytes)),
+                  button('delete', 'Delete ' + name, () => remove(name, bytes, [...fileslist.children].indexOf(item))));
+      fileslist.appendChild(item);
+      const option = document.createElement('option');
+      option.value = name;
+      names.appendChild(option);
+    }
+  }
+
+  function focusafter(index) {
+    const rest = fileslist.children;
+    const next = rest.length === 0 ? null : rest[Math.min(index, rest.length - 1)].querySelector('a');
+    (next || document.getElementById('loadname')).focus();
+  }
+
+  return {show, focusafter};
+}
