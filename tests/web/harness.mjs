@@ -33,10 +33,13 @@ export function check(what, ok, detail) {
   console.log((ok ? 'ok: ' : 'FAIL: ') + what + (ok || detail === undefined ? '' : ' (' + detail + ')'));
 }
 
-// A check that only one engine can make, with the reason in the output.
+// A check that only one engine can make, with the reason in the output
+// (once, however often it is asked).
+const toldwhy = new Set();
 export function only(which, why) {
   if (engine === which) return true;
-  console.log('not in ' + engine + ': ' + why);
+  if (!toldwhy.has(why)) console.log('not in ' + engine + ': ' + why);
+  toldwhy.add(why);
   return false;
 }
 
