@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.h"
+
 namespace {
 
 // The files this run has written, newest last; the save series never
@@ -65,20 +67,6 @@ void scanbackups(const char *name, const struct stat *same, int *highest, int *l
     closedir(d);
 }
 
-bool writeall(int fd, const char *bytes, long length)
-{
-    long done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, bytes + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // A copy of path at backup, which must not exist yet; 0 or an errno value.
 int copyto(const char *path, const char *backup, struct stat *kept)
 {
@@ -105,7 +93,7 @@ int copyto(const char *path, const char *backup, struct stat *kept)
         return error;
     }
     int error = 0;
-    char buf[65536];
+    unsigned char buf[65536];
     for (;;) {
         ssize_t n = read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
