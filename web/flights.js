@@ -7,6 +7,7 @@
 //   swingby.html?flight=…   the flight file, deflated, in base64url
 
 import {base64url, frombase64url} from './names.js';
+import {cutbefore, starttimeline} from './timeline.js';
 
 const folder = '/flights';
 const recorded = folder + '/this.flight';
@@ -27,6 +28,21 @@ export function startflights(params, status) {
   const download = document.getElementById('flightfile');
   let fs = null;
   let downloadurl = null;
+  let startrun = null;
+  let pending = null; // the next run's flight: {bytes, until}
+  let source = null;  // the flight on the timeline
+  let rewound = null; // the key the last run was rewound to
+  const timeline = starttimeline(document.getElementById('timeline'), document.getElementById('playon'),
+                                 (k, steps) => {
+                                   pending = {bytes: source, until: String(steps)};
+                                   rewound = k;
+                                   startrun();
+                                 },
+                                 (k) => {
+                                   pending = {bytes: cutbefore(source, k), until: '0'};
+                                   rewound = null;
+                                   startrun();
+                                 });
 
   function flightbytes() {
     try {
@@ -73,6 +89,17 @@ export function startflights(params, status) {
       fs.mkdir(folder);
       module.ENV.SWINGBY_RECORD = recorded;
       linkbutton.hidden = false;
+      timeline.hide();
+      if (pending !== null) {
+        // The flight holds the keys: the address's script is for its own runs.
+        delete module.ENV.SWINGBY_KEYS;
+        fs.writeFile(played, pending.bytes);
+        module.ENV.SWINGBY_REPLAY = played;
+        module.ENV.SWINGBY_UNTIL = pending.until;
+        pending = null;
+        return;
+      }
+      rewound = null;
       if (!withflight || !params.has('flight')) return;
       try {
         fs.writeFile(played, await inflate(params.get('flight')));
@@ -81,6 +108,15 @@ export function startflights(params, status) {
         status.follow('the address\'s flight does not decode (' + e.message + '), so the run starts without it');
       }
     },
-    ended: refresh,
+    ended() {
+      refresh();
+      const bytes = flightbytes();
+      if (rewound === null) source = bytes === null ? null : new TextDecoder().decode(bytes);
+      if (source !== null) timeline.show(source, rewound);
+    },
+    // start() begins a run, with the settings of the address.
+    startwith(start) {
+      startrun = start;
+    },
   };
 }

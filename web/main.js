@@ -31,6 +31,7 @@ if (window.location.protocol === 'file:') {
   // Emscripten's factory, from the classic script swingby.js.
   const start = startruns(params, {canvas, screen, status, files, controls, pace, flights, gallery, picture},
                           window.createswingby);
+  flights.startwith(start);
   if (document.readyState === 'complete') start();
   else window.addEventListener('load', () => start());
 }

@@ -115,6 +115,34 @@ try {
     await again.close();
   }
 
+  // The timeline: rewound to a key, the picture of the step before it; then
+  // played on from there by hand, a flight of the keys before it.
+  {
+    const page = await newpage(browser, context);
+    await page.goto(base + '?planets=9&seed=99&stepsperkey=40000&keys=' + encodeURIComponent('6 9S33\r7'));
+    await ended(page, 60);
+    const marks = await page.$$eval('#timeline button', (bs) => bs.map((b) => [b.textContent, b.dataset.steps]));
+    check('the timeline marks each key at its step', JSON.stringify(marks) === JSON.stringify(
+      [['6', '40000'], ['space', '80000'], ['9', '120000'], ['S', '160000'], ['3', '200000'], ['3', '240000'],
+       ['Enter', '280000'], ['7', '320000']]), JSON.stringify(marks));
+    await page.$$eval('#timeline button', (bs) => bs[4].click());
+    check('a rewind ends at the step before its key', (await ended(page, 60)) === '0');
+    const shot = path.join(work, 'rewound.png');
+    native({SWINGBY_REPLAY: path.join(work, 'page.flight'), SWINGBY_UNTIL: '200000', SWINGBY_SCREENSHOT: shot});
+    await samepicture('the rewound canvas is the native replay stopped there', page, shot);
+    await page.click('#playon');
+    check('played on from there, the keys are the user\'s',
+          await waitfor(page, () => document.getElementById('status').textContent.includes(
+              'the flight is over: the keys are yours'), null, 20), await statusline(page));
+    await page.keyboard.press('q');
+    check('and q ends that run', (await ended(page, 20)) === '0');
+    const text = await pageflight(page);
+    const keys = text === null ? [] : text.split('\n').filter((l) => /^[0-9a-f]+ /.test(l));
+    check('its flight is the first four keys and what came after', keys.join(',') === '9c40 6,9c40 \\x20,9c40 9,9c40 S',
+          keys.join(','));
+    await page.close();
+  }
+
   // An address whose flight does not decode: one line, and a run without it.
   for (const bad of ['!!!', base64url(Buffer.from('no deflate here'))]) {
     const page = await newpage(browser, context);
