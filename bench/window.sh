@@ -7,13 +7,8 @@
 set -u
 program=$1
 keylatency=$2
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "window measures skipped: $tool is not installed"; exit 0; }
-done
-work=$(mktemp -d)
 . "$(dirname "$0")/../tests/xvfb.sh"
-trap 'stopxvfb; rm -rf "$work"' EXIT
-startxvfb || exit 1
+xvfbscratch quiet
 export SWINGBY_VIDEO=window SWINGBY_SCALE=1 SWINGBY_SEED=4242
 
 start() {

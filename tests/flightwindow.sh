@@ -7,17 +7,8 @@
 set -u
 program=$1
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian: xvfb, xdotool)"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh"
-trap 'stopxvfb; rm -rf "$work"' EXIT
-startxvfb || exit 1
+xvfbscratch skip
 export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SCALE=1 SWINGBY_STATS=1 LC_ALL=C.UTF-8
 
 # Waits up to ten seconds for the end, with status 0; sets taken to the

@@ -6,17 +6,8 @@ program=$1
 picturecheck=$2
 xprobe=${3:-}
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian: xvfb, xdotool)"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh"
-trap 'stopxvfb; rm -rf "$work"' EXIT
-startxvfb || exit 1
+xvfbscratch skip
 export SWINGBY_VIDEO=window SWINGBY_SEED=4242 SWINGBY_SPEED=2000 SWINGBY_SCALE=1 LC_ALL=C.UTF-8
 
 # The field alone, as the headless display draws it before any step.

@@ -1,9 +1,29 @@
 # Sourced: starts Xvfb on a free display for this script, exports DISPLAY,
-# and stops it at exit; starts the program in a window on it.  $work must
-# name a scratch directory.
-#   startxvfb || exit 1
+# and stops it at exit; starts the program in a window on it.
+#   xvfbscratch skip|quiet   (makes $work, starts Xvfb, both gone at exit)
 #   startwindow PROGRAM [ARGUMENTS...] || ...
 xvfb=""
+
+# Where Xvfb or xdotool is missing, a test is skipped (status 77) and a
+# measure says so and ends (status 0).  Otherwise a scratch directory,
+# $work, and Xvfb on it, both removed at exit.
+xvfbscratch() {
+    local tool
+    for tool in Xvfb xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            if [ "$1" = skip ]; then
+                echo "SKIP: $tool is not installed (Debian: xvfb, xdotool)"
+                exit 77
+            fi
+            echo "window measures skipped: $tool is not installed"
+            exit 0
+        fi
+    done
+    work=$(mktemp -d)
+    trap 'stopxvfb; rm -rf "$work"' EXIT
+    startxvfb || exit 1
+}
+
 stopxvfb() {
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
 }
