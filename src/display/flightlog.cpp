@@ -7,7 +7,6 @@
 
 #include "backend.h"
 #include "console.h"
-#include "keyboard.h"
 
 flight runflight;
 
@@ -200,14 +199,15 @@ void flightbatch()
         saver();
 }
 
-long flightsofar(char *out, bool atquit)
+long flightsofar(char *out, bool atquit, long long now)
 {
     // While it plays, the recording is what has been played of the flight.
     long count = runflight.count;
     long long endsteps = runflight.endsteps;
     if (playing)
         runflight.count = cursor;
-    long long now = stoppedat >= 0 ? stoppedat : stepcount();
+    if (stoppedat >= 0)
+        now = stoppedat;
     if (atquit && quitrecord >= 0 && quitrecord == runflight.count - 1) {
         runflight.count--;
         runflight.endsteps = runflight.records[runflight.count].steps;

@@ -27,10 +27,10 @@ bool flightwatched();
 // seconds old and unsaved.  Null records nothing.
 void recordflight(void (*save)());
 
-// The flight recorded so far as text, into out (flighttextmost bytes), and
-// its length.  At the quit the key that ended the run is left out: the
+// The flight recorded so far, now being the steps taken, as text into out
+// (flighttextmost bytes), and its length.  At the quit the key that ended the run is left out: the
 // flight ends where it was read, so a replay can go on from there.
-long flightsofar(char *out, bool atquit);
+long flightsofar(char *out, bool atquit, long long now);
 void flightsaved();
 
 // Ends the run after this many steps (SWINGBY_UNTIL), 0 for never.

@@ -4,6 +4,7 @@
 
 #include "../display/console.h"
 #include "../display/flightlog.h"
+#include "../display/keyboard.h"
 #include "files.h"
 #include "settings.h"
 #include "status.h"
@@ -46,7 +47,7 @@ bool startreplay()
 
 static void saverecording(bool atquit)
 {
-    long length = flightsofar(text, atquit);
+    long length = flightsofar(text, atquit, stepcount());
     char why[200];
     // A flight of an earlier run at the path is kept as a backup, as a save keeps a field.
     char kept[300];
