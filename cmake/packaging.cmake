@@ -18,7 +18,9 @@ add_custom_target(manpage ALL DEPENDS "${manpage}")
 set(SWINGBY_INSTALL_GAMESDIR games CACHE STRING "Where the program is installed, below the prefix")
 install(TARGETS swingby RUNTIME DESTINATION "${SWINGBY_INSTALL_GAMESDIR}")
 install(FILES "${manpage}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
-install(FILES data/swingby.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# A field opens in the menu's entry; a flight in one of its own, kept out of
+# the menu, since a flight plays through SWINGBY_REPLAY, not SWINGBY_FIELD.
+install(FILES data/swingby.desktop data/swingby-flight.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 # The icons: the drawing, its sizes, the symbolic one and the field file's.
 set(icondir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
 install(FILES data/icons/swingby.svg DESTINATION "${icondir}/scalable/apps")

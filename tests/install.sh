@@ -28,7 +28,8 @@ icons="scalable/apps/swingby.svg symbolic/apps/swingby-symbolic.svg scalable/mim
 for size in 16 22 24 32 48 64 128 256; do icons="$icons ${size}x$size/apps/swingby.png"; done
 for size in 16 24 32 48 64 128; do icons="$icons ${size}x$size/mimetypes/application-x-swingby-field.png"; done
 expected=$({
-    printf '%s\n' usr/games/swingby usr/share/applications/swingby.desktop usr/share/doc/swingby/README.md \
+    printf '%s\n' usr/games/swingby usr/share/applications/swingby.desktop \
+        usr/share/applications/swingby-flight.desktop usr/share/doc/swingby/README.md \
         usr/share/man/man6/swingby.6.gz usr/share/metainfo/org.swingby.swingby.metainfo.xml \
         usr/share/mime/packages/swingby.xml
     for f in "$source"/data/fields/*.field; do echo "usr/share/games/swingby/fields/$(basename "$f")"; done
@@ -51,9 +52,9 @@ done
 
 # The field type: the save series and *.field, opened by the program.
 if command -v update-mime-database >/dev/null; then
-    mkdir -p "$work/mime/packages" "$work/xdg/applications"
+    mkdir -p "$work/mime/packages" "$work/applications"
     cp "$stage/usr/share/mime/packages/swingby.xml" "$work/mime/packages/"
-    cp "$stage/usr/share/applications/swingby.desktop" "$work/xdg/applications/"
+    cp "$stage/usr/share/applications/"*.desktop "$work/applications/"
     update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database"
     for glob in 'application/x-swingby-field:orbsnap\[A-Z\]:cs' 'application/x-swingby-field:orbsnap\[A-Z\]\[A-Z\]:cs' \
         'application/x-swingby-field:\*\.field' 'application/x-swingby-flight:\*\.flight'; do
@@ -83,6 +84,21 @@ orbsnapABC other
 orbsnap other
 orbsnap1 other
 EOT
+        # A double click opens each type with its entry: a field with the
+        # menu's, a flight with the one that replays it.
+        if command -v update-desktop-database >/dev/null; then
+            update-desktop-database "$work/applications" 2>/dev/null || fail "update-desktop-database"
+            while read -r type entry; do
+                found=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work" XDG_DATA_DIRS="$work" \
+                    xdg-mime query default "$type" 2>/dev/null)
+                [ "$found" = "$entry" ] || fail "$type opens with '$found', not $entry"
+            done <<'EOT'
+application/x-swingby-field swingby.desktop
+application/x-swingby-flight swingby-flight.desktop
+EOT
+        else
+            echo "skipped: which entry opens each type (no update-desktop-database)"
+        fi
     else
         echo "skipped: xdg-mime's look at the type (no xdg-mime or gio)"
     fi
@@ -97,6 +113,12 @@ grep -qx 'MimeType=application/x-swingby-field;' "$desktop" || fail "MimeType"
 grep -qx 'Exec=env SWINGBY_FIELD=%f swingby' "$desktop" || fail "a field file is not opened"
 grep -qx 'Exec=env SWINGBY_SPEED=2000 swingby' "$desktop" || fail "no slow action"
 grep -qx 'Exec=swingby 20' "$desktop" || fail "no action for twenty planets"
+# A flight plays from an entry of its own, kept out of the menu.
+flightdesktop="$stage/usr/share/applications/swingby-flight.desktop"
+desktop-file-validate "$flightdesktop" || fail "desktop-file-validate of the flight's entry"
+grep -qx 'MimeType=application/x-swingby-flight;' "$flightdesktop" || fail "the flight's entry has no MimeType"
+grep -qx 'Exec=env SWINGBY_REPLAY=%f swingby' "$flightdesktop" || fail "a flight file is not played"
+grep -qx 'NoDisplay=true' "$flightdesktop" || fail "the flight's entry is in the menu"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" >"$work/as.log" 2>&1 ||
     { cat "$work/as.log"; fail "appstreamcli validate"; }
 grep -q '<launchable type="desktop-id">swingby.desktop</launchable>' \
