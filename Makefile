@@ -30,6 +30,8 @@ test: deps-test build
 bench: deps-test build
 	$(BUILD)/bench/swingbybench
 	bash bench/window.sh $(CURDIR)/$(BUILD)/swingby $(CURDIR)/$(BUILD)/bench/keylatency
+	@echo "the largest files, in lines:"; for d in src web; do \
+		git ls-files "$$d" | grep -E '\.(cpp|h|js|css|html)$$' | xargs wc -l | sort -n | tail -n 2 | head -n 1; done
 
 build:
 	cmake -S . -B $(BUILD)
