@@ -57,7 +57,16 @@ export function startcontrols(canvas, status) {
     }
     load(input.value);
   });
-  // Keys typed into the page's own fields, and Enter or space on its
+  // Alt+C takes the keyboard from the canvas to the controls, and back,
+  // without a key for the program, so a run goes on (Tab would end it).
+  // By the key's place, as Alt changes the character on some layouts.
+  document.addEventListener('keydown', (event) => {
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyC') return;
+    event.preventDefault();
+    if (document.activeElement === canvas) document.getElementById('speed').focus();
+    else canvas.focus();
+  }, true);
+    // Keys typed into the page's own fields, and Enter or space on its
   // buttons, are the page's: the program does not see them.
   window.addEventListener('keydown', (event) => {
     const t = event.target;

@@ -1,6 +1,7 @@
 // The page around the program: each part of it started once and handed what
 // it needs (see each module), then the first run.
 
+import {startannouncer} from './announce.js';
 import {startcanvas} from './layout.js';
 import {startcontrols} from './controls.js';
 import {startfiles} from './files.js';
@@ -27,9 +28,11 @@ if (window.location.protocol === 'file:') {
   const flights = startflights(params, status);
   const gallery = startgallery(controls.load);
   const picture = startpicture(status);
+  const announcer = startannouncer(canvas, status);
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
-  const start = startruns(params, {canvas, screen, status, files, controls, pace, flights, gallery, picture},
+  const start = startruns(params, {canvas, screen, status, files, controls, pace, flights, gallery, picture,
+                                   announcer},
                           window.createswingby);
   flights.startwith(start);
   if (document.readyState === 'complete') start();

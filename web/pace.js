@@ -30,12 +30,16 @@ export function startpace(params, canvas, status) {
     }
     speed.value = asked;
   }
-  speed.addEventListener('change', tell);
+  speed.addEventListener('change', () => {
+    tell();
+    status.say('speed: ' + speed.options[speed.selectedIndex].textContent);
+  });
   pause.addEventListener('click', () => {
     const now = pause.getAttribute('aria-pressed') !== 'true';
     pause.setAttribute('aria-pressed', String(now));
     pause.textContent = now ? 'go on' : 'pause';
     tell();
+    status.say(now ? 'paused: keys wait until "go on"' : 'going on');
     canvas.focus();
   });
   document.addEventListener('visibilitychange', tell);

@@ -29,10 +29,10 @@ const settings = {
 const drawseed = () => String(Math.floor(Math.random() * 65536));
 
 // parts: {canvas, screen, status, files, controls, pace, flights, gallery,
-// picture}; create is Emscripten's factory.  Returns start(), which starts
-// the first run.
+// picture, announcer}; create is Emscripten's factory.  Returns start(),
+// which starts the first run.
 export function startruns(params, parts, create) {
-  const {canvas, screen, status, files, controls, pace, flights, gallery, picture} = parts;
+  const {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer} = parts;
   const againbutton = document.getElementById('again');
   const newfield = document.getElementById('newfield');
   let ended = true;
@@ -82,6 +82,9 @@ export function startruns(params, parts, create) {
           files.written(name);
         } else if (what === 'read') {
           files.loaded(name);
+          announcer.changed();
+        } else if (what === 'relaunched') {
+          announcer.relaunched(value === 1);
         } else if (what === 'prompt') {
           prompt = status.say('Load what file? Type a name and press Enter');
         } else if (what === 'promptclosed') {
@@ -116,7 +119,7 @@ export function startruns(params, parts, create) {
     againbutton.hidden = true;
     newfield.hidden = true;
     ended = false;
-    status.say('starting');
+    status.say('starting', true);
     address(run);
     const hear = listener();
     const config = {
@@ -140,7 +143,7 @@ export function startruns(params, parts, create) {
             if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
             files.list();
             // Said once the program is about to take keys.
-            status.say('running');
+            status.say('running', true);
             if (keeping !== null) status.add(keeping);
             // A field that loads has its words said with the program's.
             if (field === null && notes.length > 0) status.add(notes.join('; '));
@@ -148,7 +151,10 @@ export function startruns(params, parts, create) {
             module.removeRunDependency('fields');
           });
       }],
-      onRuntimeInitialized: () => pace.attach(config),
+      onRuntimeInitialized: () => {
+        pace.attach(config);
+        announcer.attach(config);
+      },
       swingbyShow: (bytes) => screen.show(bytes),
       swingbyStatus: (title, note) => {
         document.title = title;

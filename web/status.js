@@ -9,17 +9,28 @@ export function statusline(element) {
   }
   let now = element.textContent;
   let said = 0; // how many times the line has been said anew
+  let when = -Infinity; // and when it last was
   return {
-    // Returns a token for withdraw.
-    say(text) {
+    // Returns a token for withdraw.  Passing words (such as "running")
+    // may be said over at once; others are given a few seconds.
+    say(text, passing = false) {
       now = text;
       show(text);
       extra = [];
+      if (text !== '' && !passing) when = performance.now();
       return ++said;
+    },
+    // The token of what the line says now, and how long ago it last said
+    // words that were not passing.
+    current() {
+      return said;
+    },
+    age() {
+      return performance.now() - when;
     },
     // Clears the words said with token, unless others have come since.
     withdraw(token) {
-      if (token === said) this.say('');
+      if (token === said) this.say('', true);
     },
     // Words that belong with what the line says now and with what it says
     // next, such as where a link's field was stored, before the program
@@ -27,10 +38,12 @@ export function statusline(element) {
     follow(text) {
       extra.push(text);
       show(now);
+      when = performance.now();
     },
     // Words added to what the line says now.
     add(text) {
       show(now + '; ' + text);
+      when = performance.now();
     },
     // A button after the words, such as "undo" after a delete.
     offer(label, act) {

@@ -95,10 +95,11 @@ try {
   if (link) {
     const page = await newpage(browser, context);
     await page.goto(link);
-    await waitfor(page, () => document.getElementById('status').textContent === 'running', null, 20);
+    // Watched from the start: a short flight is over at once, and words
+    // about escapes may follow a few seconds later.
     check('the page says when the keys are the user\'s again',
           await waitfor(page, () => document.getElementById('status').textContent.includes(
-              'the flight is over: the keys are yours'), null, 10), await statusline(page));
+              'the flight is over: the keys are yours'), null, 30), await statusline(page));
     await page.keyboard.press('q');
     const status = await ended(page, 20);
     check('after the linked flight, q is the user\'s and ends the run', status === '0', status);
