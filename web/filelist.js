@@ -4,7 +4,8 @@
 
 import {base64url} from './names.js';
 
-function button(label, name, act) {
+// A button named for what it does to which file.
+export function button(label, name, act) {
   const b = document.createElement('button');
   b.type = 'button';
   b.textContent = label;

@@ -1,11 +1,13 @@
 // Flights on the page: every run is recorded (SWINGBY_RECORD) into a folder
-// of the module's own file system; "link to this flight" copies an address
+// of the module's own file system, and kept, at its end, in the browser's
+// storage (keptflights.js); "link to this flight" copies an address
 // that carries the flight so far, compressed, and the download link keeps
 // it as a file.  An address with ?flight= plays one back (SWINGBY_REPLAY);
 // one that does not decode says so, and the run starts as if it had none.
 //
 //   swingby.html?flight=…   the flight file, deflated, in base64url
 
+import {startkeptflights} from './keptflights.js';
 import {base64url, frombase64url} from './names.js';
 import {cutbefore, starttimeline} from './timeline.js';
 
@@ -43,6 +45,11 @@ export function startflights(params, status) {
                                    rewound = null;
                                    startrun();
                                  });
+  const kept = startkeptflights(status, (bytes) => {
+    pending = {bytes: bytes, until: '0'};
+    rewound = null;
+    startrun();
+  });
 
   function flightbytes() {
     try {
@@ -111,6 +118,8 @@ export function startflights(params, status) {
     ended() {
       refresh();
       const bytes = flightbytes();
+      // A rewind only looks back: the run it replays is kept already.
+      if (rewound === null && bytes !== null) kept.keep(bytes);
       if (rewound === null) source = bytes === null ? null : new TextDecoder().decode(bytes);
       if (source !== null) timeline.show(source, rewound);
     },

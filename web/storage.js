@@ -1,5 +1,6 @@
-// The field files in the browser's storage (IndexedDB), one record a file,
-// shared by every tab of the page.  A tab writes only the files it saves
+// The page's files in the browser's storage (IndexedDB): the fields and the
+// flights, each kind a shelf of its own, one record a file, shared by every
+// tab of the page.  A tab writes only the files it saves
 // itself and tells the other tabs at once (BroadcastChannel); nothing is
 // ever written back wholesale, so no tab can delete another tab's files.
 //
@@ -15,7 +16,6 @@ import {importolder} from './olderstorage.js';
 
 const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
 const started = Date.now();
-const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-fields') : null;
 let database = null;
 
 function request(r) {
@@ -39,16 +39,26 @@ function open() {
     }, patience);
     let r;
     try {
-      r = indexedDB.open('swingby', 1);
+      r = indexedDB.open('swingby', 2); // 2: the flights' shelf
     } catch (error) {
       clearTimeout(timer);
       reject(error);
       return;
     }
-    r.onupgradeneeded = function () { r.result.createObjectStore('fields'); };
+    r.onupgradeneeded = function () {
+      for (const kind of ['fields', 'flights'])
+        if (!r.result.objectStoreNames.contains(kind)) r.result.createObjectStore(kind);
+    };
     request(r).then(function (db) {
       database = db;
-      return importolder(() => store('readwrite'));
+      // A newer page in another tab asks for the database: let it have it,
+      // and open it again at the next call.
+      db.onversionchange = function () {
+        db.close();
+        database = null;
+        opening = null;
+      };
+      return importolder(() => database.transaction('fields', 'readwrite').objectStore('fields'));
     }).then(function () {
       clearTimeout(timer);
       resolve(database);
@@ -59,65 +69,6 @@ function open() {
   });
   opening.catch(function () { opening = null; });
   return opening;
-}
-
-function store(mode) {
-  return database.transaction('fields', mode).objectStore('fields');
-}
-
-
-// Every stored file: [[name, bytes], ...].
-export function all() {
-  return open().then(function () {
-    return new Promise(function (resolve, reject) {
-      const files = [];
-      const cursor = store('readonly').openCursor();
-      cursor.onsuccess = function () {
-        const c = cursor.result;
-        if (!c) {
-          resolve(files);
-          return;
-        }
-        files.push([c.key, new Uint8Array(c.value.bytes)]);
-        c.continue();
-      };
-      cursor.onerror = function () { reject(cursor.error); };
-    });
-  });
-}
-
-export function get(name) {
-  return open().then(function () { return request(store('readonly').get(name)); })
-    .then(function (record) { return record === undefined ? null : new Uint8Array(record.bytes); });
-}
-
-// Keeps a file this tab saved; resolves to the name it is stored under.
-export function put(name, bytes) {
-  return open().then(function () {
-    return new Promise(function (resolve, reject) {
-      const s = store('readwrite');
-      let stored = name;
-      let n = 1;
-      function attempt() {
-        s.get(stored).onsuccess = function (event) {
-          const record = event.target.result;
-          if (record !== undefined && record.tab !== tab && record.time >= started) {
-            n++;
-            stored = candidate(name, n);
-            attempt();
-            return;
-          }
-          s.put({bytes: bytes, tab: tab, time: Date.now()}, stored);
-        };
-      }
-      attempt();
-      s.transaction.oncomplete = function () {
-        if (channel) channel.postMessage({name: stored});
-        resolve(stored);
-      };
-      s.transaction.onerror = function () { reject(s.transaction.error); };
-    });
-  });
 }
 
 function same(a, b) {
@@ -132,60 +83,131 @@ export function candidate(name, n) {
   return n === 1 ? name : name + '-' + n;
 }
 
-// Keeps a file that comes from elsewhere under name, or, where name holds
-// other bytes, under the first free name of candidate's series (a name
-// already holding these bytes will do); resolves to the name.
-export function add(name, bytes) {
-  return open().then(function () {
-    return new Promise(function (resolve, reject) {
-      const s = store('readwrite');
-      let n = 1;
-      let written = false;
-      function attempt() {
-        s.get(candidate(name, n)).onsuccess = function (event) {
-          const record = event.target.result;
-          if (record !== undefined && same(new Uint8Array(record.bytes), bytes)) return;
-          if (record !== undefined) {
-            n++;
-            attempt();
+// One kind of file: 'fields' or 'flights'.
+function shelf(kind) {
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-' + kind) : null;
+
+  function store(mode) {
+    return database.transaction(kind, mode).objectStore(kind);
+  }
+
+
+  // Every stored file: [[name, bytes], ...].
+  function all() {
+    return open().then(function () {
+      return new Promise(function (resolve, reject) {
+        const files = [];
+        const cursor = store('readonly').openCursor();
+        cursor.onsuccess = function () {
+          const c = cursor.result;
+          if (!c) {
+            resolve(files);
             return;
           }
-          s.put({bytes: bytes, tab: tab, time: Date.now()}, candidate(name, n));
-          written = true;
+          files.push([c.key, new Uint8Array(c.value.bytes)]);
+          c.continue();
         };
-      }
-      attempt();
-      s.transaction.oncomplete = function () {
-        if (written && channel) channel.postMessage({name: candidate(name, n)});
-        resolve(candidate(name, n));
-      };
-      s.transaction.onerror = function () { reject(s.transaction.error); };
+        cursor.onerror = function () { reject(cursor.error); };
+      });
     });
-  });
+  }
+
+  function get(name) {
+    return open().then(function () { return request(store('readonly').get(name)); })
+      .then(function (record) { return record === undefined ? null : new Uint8Array(record.bytes); });
+  }
+
+  // Keeps a file this tab saved; resolves to the name it is stored under.
+  function put(name, bytes) {
+    return open().then(function () {
+      return new Promise(function (resolve, reject) {
+        const s = store('readwrite');
+        let stored = name;
+        let n = 1;
+        function attempt() {
+          s.get(stored).onsuccess = function (event) {
+            const record = event.target.result;
+            if (record !== undefined && record.tab !== tab && record.time >= started) {
+              n++;
+              stored = candidate(name, n);
+              attempt();
+              return;
+            }
+            s.put({bytes: bytes, tab: tab, time: Date.now()}, stored);
+          };
+        }
+        attempt();
+        s.transaction.oncomplete = function () {
+          if (channel) channel.postMessage({name: stored});
+          resolve(stored);
+        };
+        s.transaction.onerror = function () { reject(s.transaction.error); };
+      });
+    });
+  }
+
+  // Keeps a file that comes from elsewhere under name, or, where name holds
+  // other bytes, under the first free name of candidate's series (a name
+  // already holding these bytes will do); resolves to the name.
+  function add(name, bytes) {
+    return open().then(function () {
+      return new Promise(function (resolve, reject) {
+        const s = store('readwrite');
+        let n = 1;
+        let written = false;
+        function attempt() {
+          s.get(candidate(name, n)).onsuccess = function (event) {
+            const record = event.target.result;
+            if (record !== undefined && same(new Uint8Array(record.bytes), bytes)) return;
+            if (record !== undefined) {
+              n++;
+              attempt();
+              return;
+            }
+            s.put({bytes: bytes, tab: tab, time: Date.now()}, candidate(name, n));
+            written = true;
+          };
+        }
+        attempt();
+        s.transaction.oncomplete = function () {
+          if (written && channel) channel.postMessage({name: candidate(name, n)});
+          resolve(candidate(name, n));
+        };
+        s.transaction.onerror = function () { reject(s.transaction.error); };
+      });
+    });
+  }
+
+  // Deletes a file on the user's word, in every tab.
+  function remove(name) {
+    return open().then(function () {
+      return new Promise(function (resolve, reject) {
+        const s = store('readwrite');
+        s.delete(name);
+        s.transaction.oncomplete = function () {
+          if (channel) channel.postMessage({name: name, removed: true});
+          resolve();
+        };
+        s.transaction.onerror = function () { reject(s.transaction.error); };
+      });
+    });
+  }
+
+  // changed(name, bytes or null) for every file another tab saves or deletes.
+  function watch(changed) {
+    if (!channel) return;
+    channel.onmessage = function (event) {
+      const name = event.data && event.data.name;
+      if (typeof name !== 'string') return;
+      if (event.data.removed) changed(name, null);
+      else get(name).then(function (bytes) { if (bytes) changed(name, bytes); });
+    };
+  }
+
+  return {all, get, put, add, remove, watch};
 }
 
-// Deletes a file on the user's word, in every tab.
-export function remove(name) {
-  return open().then(function () {
-    return new Promise(function (resolve, reject) {
-      const s = store('readwrite');
-      s.delete(name);
-      s.transaction.oncomplete = function () {
-        if (channel) channel.postMessage({name: name, removed: true});
-        resolve();
-      };
-      s.transaction.onerror = function () { reject(s.transaction.error); };
-    });
-  });
-}
-
-// changed(name, bytes or null) for every file another tab saves or deletes.
-export function watch(changed) {
-  if (!channel) return;
-  channel.onmessage = function (event) {
-    const name = event.data && event.data.name;
-    if (typeof name !== 'string') return;
-    if (event.data.removed) changed(name, null);
-    else get(name).then(function (bytes) { if (bytes) changed(name, bytes); });
-  };
-}
+// Every call of a shelf: all() resolves to [[name, bytes], ...], get(name)
+// to the bytes or null, put and add to the name a file is stored under.
+export const {all, get, put, add, remove, watch} = shelf('fields');
+export const flights = shelf('flights');

@@ -144,6 +144,54 @@ try {
     await page.close();
   }
 
+  // The kept flights, in a context of their own: each run's flight in the
+  // browser's storage under a free name, listed in every tab, deleted with
+  // undo, and played again from the list.
+  {
+    const own = await browser.createBrowserContext();
+    const kept = (page) => page.$$eval('#flightfiles li a', async (as) =>
+      Promise.all(as.map(async (a) => [a.textContent, await (await fetch(a.href)).text()])));
+    const other = await newpage(browser, own);
+    await other.goto(base + '?seed=5');
+    await waitfor(other, () => document.getElementById('status').textContent.includes('running'), null, 20);
+    const page = await newpage(browser, own);
+    const flights = [];
+    for (const keys of ['6 9S33\r7', '4 2 q']) {
+      await page.goto(base + '?planets=9&seed=99&stepsperkey=40000&keys=' + encodeURIComponent(keys));
+      await ended(page, 60);
+      flights.push(await pageflight(page));
+      await waitfor(page, (n) => document.querySelectorAll('#flightfiles li').length === n, flights.length, 10);
+    }
+    const want = JSON.stringify([['flight', flights[0]], ['flight-2', flights[1]]]);
+    check('each run\'s flight is kept under a free name, none replaced', JSON.stringify(await kept(page)) === want,
+          JSON.stringify(await kept(page)));
+    check('the other tab lists them too',
+          await waitfor(other, () => document.querySelectorAll('#flightfiles li').length === 2, null, 10) &&
+          JSON.stringify(await kept(other)) === want, JSON.stringify(await kept(other)));
+    await page.click('#flightfiles button[aria-label="Delete flight"]');
+    check('a delete takes the flight from every tab', await waitfor(other,
+      () => [...document.querySelectorAll('#flightfiles li a')].map((a) => a.textContent).join() === 'flight-2',
+      null, 10), JSON.stringify(await kept(other)));
+    await waitfor(page, () => document.getElementById('status').textContent.includes('deleted flight'), null, 5);
+    await page.$$eval('#status button', (bs) => bs.find((b) => b.textContent === 'undo').click());
+    check('undo brings it back, the same bytes, in every tab', await waitfor(other,
+      () => document.querySelectorAll('#flightfiles li').length === 2, null, 10) &&
+      JSON.stringify(await kept(other)) === want, JSON.stringify(await kept(other)));
+    // Played from the list, then flown on: a new flight, kept beside the two.
+    await page.click('#flightfiles button[aria-label="Play flight-2"]');
+    check('a kept flight plays again, then the keys are the user\'s',
+          await waitfor(page, () => document.getElementById('status').textContent.includes(
+              'the flight is over: the keys are yours'), null, 20), await statusline(page));
+    await page.keyboard.press('q');
+    await ended(page, 20);
+    const after = await waitfor(page, () => document.querySelectorAll('#flightfiles li').length === 3, null, 10)
+      ? await kept(page) : [];
+    check('and what was flown on is kept as flight-3, the others as they were',
+          after.length === 3 && after[2][0] === 'flight-3' && JSON.stringify(after.slice(0, 2)) === want &&
+          after[2][1].startsWith(flights[1].slice(0, flights[1].indexOf('end '))), JSON.stringify(after));
+    await own.close();
+  }
+
   // An address whose flight does not decode: one line, and a run without it.
   for (const bad of ['!!!', base64url(Buffer.from('no deflate here'))]) {
     const page = await newpage(browser, context);
