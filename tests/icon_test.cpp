@@ -79,21 +79,31 @@ double likeness(const std::vector<double> &a, const std::vector<double> &b)
 // program's, or the program's turned upside down) stays below 0.45.
 const double samepicture = 0.65, otherpicture = 0.5;
 
-} // namespace
-
-TEST(Icons, EverySizeIsTheSamePicture)
+// Each size of the icon named prefix-SIZE.png is as large as its name says
+// and, scaled down, the same picture as the 64 px one.
+void expecteverysize(const std::string &prefix, std::initializer_list<int> sizes)
 {
     image reference;
-    ASSERT_TRUE(readicon("swingby-64.png", reference));
+    ASSERT_TRUE(readicon(prefix + "-64.png", reference));
     std::vector<double> expected = thumbnail(reference);
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (int size : sizes) {
         SCOPED_TRACE(size);
         image icon;
-        ASSERT_TRUE(readicon("swingby-" + std::to_string(size) + ".png", icon));
+        ASSERT_TRUE(readicon(prefix + "-" + std::to_string(size) + ".png", icon));
         EXPECT_EQ(icon.width, size);
         EXPECT_EQ(icon.height, size);
         EXPECT_GT(likeness(thumbnail(icon), expected), samepicture);
     }
+}
+
+} // namespace
+
+TEST(Icons, EverySizeIsTheSamePicture)
+{
+    expecteverysize("swingby", {16, 22, 24, 32, 48, 64, 128, 256});
+    image reference;
+    ASSERT_TRUE(readicon("swingby-64.png", reference));
+    std::vector<double> expected = thumbnail(reference);
     // The measure does tell pictures apart: the field file's icon is not
     // the program's, nor is the program's turned upside down.
     image other;
@@ -108,17 +118,7 @@ TEST(Icons, EverySizeIsTheSamePicture)
 
 TEST(Icons, TheFileTypeHasEverySize)
 {
-    image reference;
-    ASSERT_TRUE(readicon("application-x-swingby-field-64.png", reference));
-    std::vector<double> expected = thumbnail(reference);
-    for (int size : {16, 24, 32, 48, 64, 128}) {
-        SCOPED_TRACE(size);
-        image icon;
-        ASSERT_TRUE(readicon("application-x-swingby-field-" + std::to_string(size) + ".png", icon));
-        EXPECT_EQ(icon.width, size);
-        EXPECT_EQ(icon.height, size);
-        EXPECT_GT(likeness(thumbnail(icon), expected), samepicture);
-    }
+    expecteverysize("application-x-swingby-field", {16, 24, 32, 48, 64, 128});
 }
 
 TEST(Icons, TheWindowCarriesTheSixtyFourPixelOne)

@@ -8,19 +8,14 @@
 //
 // Prints one line per check and "N passed, N failed" at the end.
 
-import {argumentpaths, check, finish, launch, newpage, pause, serve, statusline, waitfor,
-        waitstatus} from './harness.mjs';
+import {argumentpaths, check, finish, launch, newpage, pause, serve, statusline,
+        waitstatus, startedat} from './harness.mjs';
 
 const [webdir] = argumentpaths();
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
-async function running(page, query) {
-  await page.goto(base + query);
-  await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
-                document.body.dataset.exitstatus === undefined, null, 20);
-  await pause(300);
-}
+const running = (page, query) => startedat(page, base + query);
 const words = (...w) => Buffer.from(new Int16Array(w).buffer).toString('base64url');
 // Every text the status line shows from now on, and when.
 const listen = (page) => page.evaluate(() => {

@@ -10,19 +10,14 @@
 // Prints one line per check and "N passed, N failed" at the end.
 
 import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage as opened, pause, serve,
-        statusline, waitfor, waitstatus} from './harness.mjs';
+        statusline, waitfor, waitstatus, startedat} from './harness.mjs';
 
 const [webdir] = argumentpaths();
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
 const newpage = (context, viewport) => opened(browser, context, viewport);
-async function running(page, query) {
-  await page.goto(base + query);
-  await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
-                document.body.dataset.exitstatus === undefined, null, 20);
-  await pause(300);
-}
+const running = (page, query) => startedat(page, base + query);
 const listed = (page) => page.evaluate(() => [...document.querySelectorAll('#files a')].map((a) => a.textContent));
 // A file of the run's folder, or null.
 const filebytes = (page, name) => page.evaluate((n) => {

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {argumentpaths, check, ended, finish, launch, newpage, pause, serve, statusline, text, waitfor,
-        waitstatus} from './harness.mjs';
+        waitstatus, startedat} from './harness.mjs';
 
 const [webdir, swingby] = argumentpaths();
 const fields = path.join(path.dirname(new URL(import.meta.url).pathname), '../../data/fields');
@@ -20,12 +20,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbygallery.'));
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
-async function running(page, query) {
-  await page.goto(base + query);
-  await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
-                document.body.dataset.exitstatus === undefined, null, 20);
-  await pause(300);
-}
+const running = (page, query) => startedat(page, base + query);
 const planets = (page) => page.title().then((t) => (/(\d+) planets?/.exec(t) || [])[1]);
 
 // The bytes of the page's next download: its link is caught, not followed.

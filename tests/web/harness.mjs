@@ -109,6 +109,17 @@ export async function waitfor(page, fn, arg, seconds = 5) {
   }
 }
 
+// Waits for a run to be under way: after the page opens, or after run again.
+export async function started(page) {
+  await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
+                document.body.dataset.exitstatus === undefined, null, 20);
+  await pause(300);
+}
+export async function startedat(page, url) {
+  await page.goto(url);
+  await started(page);
+}
+
 export const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 export const statusline = (page) => text(page, '#status');
 

@@ -10,22 +10,13 @@
 
 import path from 'node:path';
 import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage, pause, serve, statusline,
-        text, waitfor, waitstatus} from './harness.mjs';
+        text, waitfor, waitstatus, started, startedat} from './harness.mjs';
 
 const [webdir, picture] = argumentpaths();
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
-// Waits for a run to be under way: after the page opens, or after run again.
-async function started(page) {
-  await waitfor(page, () => document.getElementById('status').textContent !== 'starting' &&
-                document.body.dataset.exitstatus === undefined, null, 20);
-  await pause(300);
-}
-async function running(page, query) {
-  await page.goto(base + query);
-  await started(page);
-}
+const running = (page, query) => startedat(page, base + query);
 const listed = (page) => page.$$eval('#files a', (links) => links.map((a) => a.textContent));
 const exitstatus = (page) => page.evaluate(() => document.body.dataset.exitstatus);
 
