@@ -10,8 +10,6 @@
 // planet within 1000 the trail takes the random colours.
 proberecord probe = {0, 0, 0, 0, 0, 0, 0.25, 0, 0, 2000, 0, 2000};
 
-static bool usepacked;
-
 void launch()
 {
     probe.dt = 0.25;
@@ -93,44 +91,4 @@ long long scalarbatch(long long most, bool &escaped)
     p.ddy = ddy;
     p.ddr = ddr;
     return taken;
-}
-
-bool scalarstep()
-{
-    bool escaped;
-    scalarbatch(1, escaped);
-    return escaped;
-}
-
-bool packedstep()
-{
-    bool escaped;
-    packedbatch(1, escaped);
-    return escaped;
-}
-
-// The planet counts at which the packed step is the faster, as measured
-// (bench/stepping.cpp): from 2 planets on.
-static bool packedtaken(int n)
-{
-    return n >= 2;
-}
-
-void choosestep(bool allowpacked)
-{
-    usepacked = allowpacked && packedstepavailable();
-}
-
-long long advancebatch(long long most, bool &escaped)
-{
-    if (usepacked && packedtaken(planetcount))
-        return packedbatch(most, escaped);
-    return scalarbatch(most, escaped);
-}
-
-bool advance()
-{
-    bool escaped;
-    advancebatch(1, escaped);
-    return escaped;
 }
