@@ -6,3 +6,4 @@ void eventread(const char *) {}
 void eventprompt(bool) {}
 void eventrelaunched(bool) {}
 void eventended(int) {}
+void eventcheckpoint(const uint8_t *, long, long long, long long) {}

@@ -316,6 +316,17 @@ void eventrelaunched(bool escaped)
     webevent("relaunched", nullptr, escaped ? 1 : 0);
 }
 
+EM_JS(void, webcheckpoint, (const uint8_t *bytes, int length, double steps, double spacing), {
+    if (Module.swingbyCheckpoint)
+        Module.swingbyCheckpoint(HEAPU8.slice(bytes, bytes + length), steps, spacing);
+});
+
+// Steps are whole numbers far below 2^53, exact as doubles.
+void eventcheckpoint(const uint8_t *bytes, long length, long long steps, long long spacing)
+{
+    webcheckpoint(bytes, static_cast<int>(length), static_cast<double>(steps), static_cast<double>(spacing));
+}
+
 // The last picture first, so the page's canvas shows the end as it is.
 void eventended(int status)
 {

@@ -6,6 +6,8 @@
 // nobody to tell and leave them empty (noevents.cpp).
 #pragma once
 
+#include <cstdint>
+
 // A field file written whole under name: a save, or the earlier file a save
 // kept as a numbered backup.
 void eventwritten(const char *name);
@@ -21,3 +23,8 @@ void eventrelaunched(bool escaped);
 
 // The program ends with this exit status.
 void eventended(int status);
+
+// A checkpoint of the run at a step (checkpoint.h), its bytes good for the
+// call only.  Those worth keeping are at the multiples of spacing: an
+// earlier one at any other step may go.
+void eventcheckpoint(const uint8_t *bytes, long length, long long steps, long long spacing);

@@ -3,6 +3,45 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+struct fnv {
+    uint64_t h = 14695981039346656037ull;
+    void add(const void *bytes, size_t n)
+    {
+        const uint8_t *b = static_cast<const uint8_t *>(bytes);
+        for (size_t i = 0; i < n; i++)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void number(long long v)
+    {
+        uint8_t b[8];
+        for (int i = 0; i < 8; i++)
+            b[i] = static_cast<uint8_t>(static_cast<unsigned long long>(v) >> (8 * i));
+        add(b, sizeof b);
+    }
+};
+
+} // namespace
+
+uint64_t flighthash(const flight &f, long records)
+{
+    fnv h;
+    h.number(f.planets);
+    h.number(f.seed);
+    for (long i = 0; i < records && i < f.count; i++) {
+        const flightrecord &r = f.records[i];
+        h.number(r.kind);
+        h.number(r.steps);
+        h.number(r.value);
+        if (r.kind == recordline || r.kind == recordunread)
+            h.add(f.text[r.slot], std::strlen(f.text[r.slot]));
+        else if (r.kind == recordfield)
+            h.add(f.field[r.slot], static_cast<size_t>(r.value));
+    }
+    return h.h;
+}
+
 bool flightaddkey(flight &f, long long steps, int code)
 {
     if (f.keys >= flightmostkeys)

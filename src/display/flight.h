@@ -62,6 +62,11 @@ long encodeflight(const flight &f, char *out);
 // text is no flight this program can play (then f holds nothing of use).
 const char *decodeflight(const char *text, long length, flight &f, char *why, int whysize);
 
+// FNV-1a over the planet count, the seed and the first records of a flight,
+// with the lines and bytes they hold: two flights that agree on it agree
+// on their runs up to the last of those records.
+uint64_t flighthash(const flight &f, long records);
+
 // Adding to a flight as a run reads its input; false once it is full.
 bool flightaddkey(flight &f, long long steps, int code);
 bool flightaddline(flight &f, int outcome, const char *line);

@@ -132,6 +132,40 @@ void flightuntil(long long steps)
     until = steps;
 }
 
+long long flightlaststep()
+{
+    return until;
+}
+
+bool flightnow(flightplace &place)
+{
+    if (over || (!playing && !recording))
+        return false;
+    place.records = playing ? cursor : runflight.count;
+    place.last = last;
+    place.prefix = flighthash(runflight, place.records);
+    return true;
+}
+
+const char *flightresume(const flightplace &place, long long taken)
+{
+    if (!playing || cursor > place.records)
+        return "the run replays no flight it could go on from there";
+    if (place.records > runflight.count || flighthash(runflight, place.records) != place.prefix)
+        return "it is a checkpoint of another flight";
+    // The next key comes at the step of the checkpoint or later.
+    const flightrecord *r = place.records < runflight.count ? &runflight.records[place.records] : nullptr;
+    if ((r != nullptr && r->kind != recordkey) ||
+        place.last + (r != nullptr ? r->steps : runflight.endsteps) < taken)
+        return "it is a checkpoint of another flight";
+    cursor = place.records;
+    last = place.last;
+    if (recording)
+        recordedat = last;
+    changed();
+    return nullptr;
+}
+
 long long flightsteps(long long taken)
 {
     long long due = keysanytime;

@@ -35,6 +35,20 @@ void flightsaved();
 
 // Ends the run after this many steps (SWINGBY_UNTIL), 0 for never.
 void flightuntil(long long steps);
+long long flightlaststep();
+
+// The flight's place in a run, for a checkpoint: the records read so far
+// (played, or recorded live), the step of the last key, and the hash of the
+// flight to there.  False where the run keeps no flight to replay.
+struct flightplace {
+    long records;
+    long long last;
+    uint64_t prefix;
+};
+bool flightnow(flightplace &place);
+// While playing, goes on from a place taken at step taken: null, or why the
+// flight played is not the one of the place.
+const char *flightresume(const flightplace &place, long long taken);
 
 // For the keyboard: the steps until the flight's next key, its end or the
 // last step (0: a key is waiting now), or keysanytime where the flight has

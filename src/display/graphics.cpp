@@ -71,6 +71,11 @@ void setcolor(int c)
     drawcolour = c & 15;
 }
 
+int getcolor()
+{
+    return drawcolour;
+}
+
 void putpixel(int x, int y, int c)
 {
     requiredisplay();

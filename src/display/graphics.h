@@ -26,6 +26,7 @@ int registerbgidriver(void (*driver)());
 void initgraph(short *graphdriver, short *graphmode, const char *path);
 
 void setcolor(int c);               // colour for circles: low four bits
+int getcolor();                     // the colour setcolor set
 void putpixel(int x, int y, int c); // low four bits of c at (x, y)
 void circle(int x, int y, int r);   // outline in the drawing colour
 void cleardevice();                 // the whole screen to colour 0

@@ -129,6 +129,18 @@ long long stepcount()
     return taken;
 }
 
+keyboardplace keyboardnow()
+{
+    return {taken, stepsuntilkey};
+}
+
+void keyboardresume(const keyboardplace &place)
+{
+    taken = place.taken;
+    stepsuntilkey = place.untilkey;
+    pace.restart = true;
+}
+
 void setpace(double rate, bool paused)
 {
     pace.rate = rate > 0 ? rate : 0;

@@ -27,6 +27,16 @@ int getch();
 // The steps taken since the display started.
 long long stepcount();
 
+// The keyboard's place in a run, for a checkpoint: the steps taken, and
+// those before a key may next be waiting.  Resumed, the pace's reference
+// restarts.
+struct keyboardplace {
+    long long taken;
+    long long untilkey;
+};
+keyboardplace keyboardnow();
+void keyboardresume(const keyboardplace &place);
+
 // At most rate steps a second (0: as fast as the machine goes), none while
 // paused, with no step ahead of the rate by more than a millisecond's
 // worth; in force from the next step on, with the reference restarted.

@@ -18,6 +18,22 @@ void textcursorhome()
     cursorrow = 0;
 }
 
+textcursor textcursornow()
+{
+    return {cursorcolumn, cursorrow};
+}
+
+bool textcursorfits(textcursor at)
+{
+    return at.column >= 0 && at.column < textcolumns && at.row >= 0 && at.row < textrows;
+}
+
+void textcursorresume(textcursor at)
+{
+    cursorcolumn = at.column;
+    cursorrow = at.row;
+}
+
 // Each character cell is drawn whole, background included, so text stays
 // readable over trails.
 static void drawcell(int column, int row, unsigned char code)

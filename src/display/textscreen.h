@@ -5,6 +5,14 @@
 // The cursor back to the top left, as a cleared screen has it.
 void textcursorhome();
 
+// Where the next character goes, for a checkpoint, and put back.
+struct textcursor {
+    int column, row;
+};
+textcursor textcursornow();
+void textcursorresume(textcursor at);
+bool textcursorfits(textcursor at);
+
 // Draws text at the cursor; "\n" goes to the start of the next line, and
 // below the last line the console starts again at the top.
 void textwrite(const char *text);

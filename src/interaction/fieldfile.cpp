@@ -16,7 +16,7 @@ static_assert(fieldfilemost == flightfieldmost, "a flight keeps the bytes a load
 
 // The suffix of the next save name.  Past "Z" it grows a letter rather
 // than leaving the capitals, so no save of a run overwrites another.
-static char savetemp[16] = "A";
+static char savetemp[savesuffixmost] = "A";
 
 // The file name: the built one while saving, the typed one while loading.
 static char fname[160];
@@ -107,6 +107,23 @@ const char *nextsavename()
 void resetsavenames()
 {
     std::strcpy(savetemp, "A");
+}
+
+const char *savesuffix()
+{
+    return savetemp;
+}
+
+bool savesuffixresume(const char *suffix)
+{
+    const void *end = std::memchr(suffix, '\0', sizeof savetemp);
+    if (end == nullptr)
+        return false;
+    size_t n = static_cast<size_t>(static_cast<const char *>(end) - suffix);
+    if (n == 0 || std::strspn(suffix, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") != n)
+        return false;
+    std::memcpy(savetemp, suffix, n + 1);
+    return true;
 }
 
 void applyfield(const fieldimage &image)

@@ -43,3 +43,9 @@ void loadatstart(const char *path);
 // of the program, then "B" .. "Z", "AA", "AB" .. "ZZ", "AAA" and so on.
 const char *nextsavename();
 void resetsavenames();
+
+// The suffix the next save takes, for a checkpoint; one of capitals
+// only, shorter than savesuffixmost, is put back.
+constexpr int savesuffixmost = 16;
+const char *savesuffix();
+bool savesuffixresume(const char *suffix);

@@ -15,3 +15,13 @@ int randbelow(int n)
     int32_t r = static_cast<int32_t>((randomstate >> 16) & 32767u);
     return r * n / 32768;
 }
+
+uint32_t randomnow()
+{
+    return randomstate;
+}
+
+void randomresume(uint32_t state)
+{
+    randomstate = state;
+}
