@@ -4,12 +4,15 @@
 // that carries the flight so far, compressed, and the download link keeps
 // it as a file.  An address with ?flight= plays one back (SWINGBY_REPLAY);
 // one that does not decode says so, and the run starts as if it had none.
+// After a run its flight stands on the timeline (timeline.js), and a rewind
+// or a play-on starts at one of its checkpoints (checkpoints.js).
 //
 //   swingby.html?flight=…   the flight file, deflated, in base64url
 
+import {startcheckpoints} from './checkpoints.js';
 import {startkeptflights} from './keptflights.js';
 import {base64url, frombase64url} from './names.js';
-import {cutbefore, starttimeline} from './timeline.js';
+import {cutat, starttimeline} from './timeline.js';
 
 const folder = '/flights';
 const recorded = folder + '/this.flight';
@@ -31,22 +34,33 @@ export function startflights(params, status) {
   let fs = null;
   let downloadurl = null;
   let startrun = null;
-  let pending = null; // the next run's flight: {bytes, until}
+  let pending = null; // the next run's flight: {bytes, until, upto, from, rewind}
   let source = null;  // the flight on the timeline
-  let rewound = null; // the key the last run was rewound to
-  const timeline = starttimeline(document.getElementById('timeline'), document.getElementById('playon'),
-                                 (k, steps) => {
-                                   pending = {bytes: source, until: String(steps)};
-                                   rewound = k;
-                                   startrun();
-                                 },
-                                 (k) => {
-                                   pending = {bytes: cutbefore(source, k), until: '0'};
-                                   rewound = null;
-                                   startrun();
-                                 });
+  let rewound = null; // the step the last run was rewound to
+  let running = false;
+  let queued = null;  // a rewind asked for while a run was under way
+  const checkpoints = startcheckpoints(params);
+  // A rewind or a play-on starts at the checkpoint nearest before its step,
+  // keeping those of the timeline's flight up to there; the timeline stays
+  // while a rewind runs, and what it is asked meanwhile waits for its end.
+  function branch(next) {
+    if (running) {
+      queued = next;
+      return;
+    }
+    next();
+    running = true;
+    startrun(true);
+  }
+  const timeline = starttimeline((steps) => branch(() => {
+    pending = {bytes: source, until: String(steps), upto: Infinity, from: checkpoints.before(steps), rewind: true};
+    rewound = steps;
+  }), (steps) => branch(() => {
+    pending = {bytes: cutat(source, steps), until: '0', upto: Number(steps), from: checkpoints.before(steps)};
+    rewound = null;
+  }));
   const kept = startkeptflights(status, (bytes) => {
-    pending = {bytes: bytes, until: '0'};
+    pending = {bytes: bytes, until: '0', upto: null, from: null};
     rewound = null;
     startrun();
   });
@@ -96,16 +110,23 @@ export function startflights(params, status) {
       fs.mkdir(folder);
       module.ENV.SWINGBY_RECORD = recorded;
       linkbutton.hidden = false;
-      timeline.hide();
+      running = true;
+      if (pending === null || !pending.rewind) timeline.hide();
       if (pending !== null) {
         // The flight holds the keys: the address's script is for its own runs.
         delete module.ENV.SWINGBY_KEYS;
         fs.writeFile(played, pending.bytes);
         module.ENV.SWINGBY_REPLAY = played;
         module.ENV.SWINGBY_UNTIL = pending.until;
+        checkpoints.prepare(module, pending.upto, pending.from);
+        timeline.from(pending.from);
+        // The flight to its step at full speed; the speed control's pace
+        // from where the keys are the user's.
+        module.swingbyHurry = pending.upto !== null;
         pending = null;
         return;
       }
+      checkpoints.prepare(module, null, null);
       rewound = null;
       if (!withflight || !params.has('flight')) return;
       try {
@@ -121,7 +142,15 @@ export function startflights(params, status) {
       // A rewind only looks back: the run it replays is kept already.
       if (rewound === null && bytes !== null) kept.keep(bytes);
       if (rewound === null) source = bytes === null ? null : new TextDecoder().decode(bytes);
+      checkpoints.ended();
       if (source !== null) timeline.show(source, rewound);
+      // Told twice (the end, then the exit); what waits starts after the exit.
+      if (running && queued !== null) {
+        const next = queued;
+        queued = null;
+        setTimeout(() => branch(next), 0);
+      }
+      running = false;
     },
     // start() begins a run, with the settings of the address.
     startwith(start) {

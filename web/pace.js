@@ -8,13 +8,14 @@ export function startpace(params, canvas, status) {
   const speed = document.getElementById('speed');
   const pause = document.getElementById('pause');
   let program = null;
+  let hurry = false; // a rewind's or a play-on's replay, at full speed
 
   function paused() {
     return pause.getAttribute('aria-pressed') === 'true' || document.hidden;
   }
   function tell() {
     if (program !== null && typeof program._webpace === 'function')
-      program._webpace(Number(speed.value), paused() ? 1 : 0);
+      program._webpace(hurry ? 0 : Number(speed.value), paused() ? 1 : 0);
   }
 
   // A scripted run or a flight, made for its picture, goes at full speed
@@ -66,6 +67,12 @@ export function startpace(params, canvas, status) {
   return {
     attach(run) {
       program = run;
+      hurry = run.swingbyHurry === true;
+      tell();
+    },
+    // The replay is over and the keys are the user's: the control's speed.
+    hurry(now) {
+      hurry = now;
       tell();
     },
     detach() {

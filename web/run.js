@@ -7,7 +7,7 @@
 //   swingby.html?field=LAHIAAEAZAAyAM_6&name=myfield
 //
 // planets is the program's one argument; seed, speed, stepsperkey, keys,
-// stats and until are the SWINGBY_* settings of the same names (speed as
+// stats, until and checkpointsteps are the SWINGBY_* settings of the same names (speed as
 // the speed control's first setting, see pace.js); flight is a flight to
 // play (see flights.js).  field is a field file's bytes in
 // base64url: it is stored under name ("shared" without one, or where the
@@ -24,6 +24,7 @@ const settings = {
   keys: 'SWINGBY_KEYS',
   stats: 'SWINGBY_STATS',
   until: 'SWINGBY_UNTIL',
+  checkpointsteps: 'SWINGBY_CHECKPOINT_STEPS',
 };
 
 const drawseed = () => String(Math.floor(Math.random() * 65536));
@@ -83,6 +84,8 @@ export function startruns(params, parts, create) {
         } else if (what === 'read') {
           files.loaded(name);
           announcer.changed();
+        } else if (what === 'takenover') {
+          pace.hurry(false);
         } else if (what === 'relaunched') {
           announcer.relaunched(value === 1);
         } else if (what === 'prompt') {
@@ -114,8 +117,9 @@ export function startruns(params, parts, create) {
     if (url.href !== window.location.href) window.history.replaceState(null, '', url.href);
   }
 
-  // run: {seed, linked (whether it starts with the address's field)}.
-  function start(run) {
+  // run: {seed, linked (whether it starts with the address's field)}; a
+  // rewind keeps the keyboard where it is, on the timeline.
+  function start(run, keepfocus) {
     againbutton.hidden = true;
     newfield.hidden = true;
     ended = false;
@@ -176,13 +180,13 @@ export function startruns(params, parts, create) {
     picture.attach(config, run.seed);
     delete document.body.dataset.exitstatus;
     create(config);
-    canvas.focus();
+    if (!keepfocus) canvas.focus();
   }
 
   let run = {seed: params.has('seed') ? params.get('seed') : drawseed(),
              linked: params.has('field') || params.has('flight')};
-  const again = () => start(run);
-  againbutton.addEventListener('click', again);
+  const again = (keepfocus) => start(run, keepfocus === true);
+  againbutton.addEventListener('click', () => again());
   newfield.addEventListener('click', () => {
     run = {seed: drawseed(), linked: false};
     start(run);

@@ -5,5 +5,6 @@ void eventwritten(const char *) {}
 void eventread(const char *) {}
 void eventprompt(bool) {}
 void eventrelaunched(bool) {}
+void eventtakenover() {}
 void eventended(int) {}
 void eventcheckpoint(const uint8_t *, long, long long, long long) {}

@@ -327,6 +327,11 @@ void eventcheckpoint(const uint8_t *bytes, long length, long long steps, long lo
     webcheckpoint(bytes, static_cast<int>(length), static_cast<double>(steps), static_cast<double>(spacing));
 }
 
+void eventtakenover()
+{
+    webevent("takenover", nullptr, 0);
+}
+
 // The last picture first, so the page's canvas shows the end as it is.
 void eventended(int status)
 {

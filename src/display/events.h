@@ -21,6 +21,9 @@ void eventprompt(bool open);
 // The probe launched again: by the relaunch key, or because it escaped.
 void eventrelaunched(bool escaped);
 
+// The flight played is over, and the keys are the user's.
+void eventtakenover();
+
 // The program ends with this exit status.
 void eventended(int status);
 

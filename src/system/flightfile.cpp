@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "../display/console.h"
+#include "../display/events.h"
 #include "../display/flightlog.h"
 #include "../display/keyboard.h"
 #include "files.h"
@@ -23,6 +24,7 @@ static void shown(const char *name, char *out, int size)
 static void flightover()
 {
     statusnote("the flight is over: the keys are yours");
+    eventtakenover();
 }
 
 bool startreplay()

@@ -4,12 +4,20 @@
 // runs of each, taken in turn, since one machine's speed drifts between
 // runs.  Each run ends at a key "q" after those steps.
 //
-//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox]
+// Then the time a rewind on the timeline takes to show a step near the end
+// of a flight of 10^8 steps (5 planets, four keys), from the slider's change
+// to the end of the run that shows it, in a page that takes checkpoints and
+// in one that takes none: at a step 12,345 before the end, and at the step
+// just before a checkpoint, the farthest a rewind has to replay.
+//
+//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind]
 
 import {spawnSync} from 'node:child_process';
+import path from 'node:path';
 import {argumentpaths, browsername, launch, newpage, serve, waitfor} from './harness.mjs';
 
-const [webdir, swingby] = argumentpaths();
+const [webdir, swingby] = argumentpaths().filter((a) => !path.basename(a).startsWith('--only='));
+const only = (process.argv.find((a) => a.startsWith('--only=')) || '').slice('--only='.length);
 const steps = 20000000;
 const {server, base} = await serve(webdir);
 
@@ -42,7 +50,7 @@ function nativerate(planets, step) {
 
 console.log('browser: ' + (await browsername(browser)));
 const million = (r) => (r / 1e6).toFixed(1) + ' million';
-for (const planets of [1, 5, 20]) {
+for (const planets of only === 'rewind' ? [] : [1, 5, 20]) {
   const best = {plain: 0, chosen: 0, browser: 0};
   for (let run = 0; run < 3; run++) {
     best.plain = Math.max(best.plain, nativerate(planets, 'scalar'));
@@ -52,6 +60,42 @@ for (const planets of [1, 5, 20]) {
   console.log(planets + ' planets: browser ' + million(best.browser) + ' steps a second, ' +
               (best.browser / best.plain).toFixed(2) + ' of native plain (' + million(best.plain) + '), ' +
               (best.browser / best.chosen).toFixed(2) + ' of native default (' + million(best.chosen) + ')');
+}
+// The milliseconds from the slider's change to the end of the rewind's run.
+async function rewindtime(page, steps) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const start = performance.now();
+    const seen = new MutationObserver(() => {
+      if (document.body.dataset.exitstatus === undefined) return;
+      seen.disconnect();
+      resolve(performance.now() - start);
+    });
+    seen.observe(document.body, {attributes: true});
+    const slider = document.getElementById('rewindto');
+    slider.value = String(n);
+    slider.dispatchEvent(new Event('change'));
+  }), steps);
+}
+
+if (only !== 'rates') {
+  const flight = 100000000;
+  const every = 1 << 21;
+  const last = Math.floor((flight - 12345) / every) * every - 1; // just before a checkpoint
+  const times = {};
+  for (const [what, extra] of [['with checkpoints', ''], ['without', '&checkpointsteps=0']]) {
+    const page = await newpage(browser);
+    await page.goto(base + '?planets=5&seed=1&keys=66%209&stepsperkey=' + flight / 5 + extra);
+    await waitfor(page, () => document.body.dataset.exitstatus !== undefined, null, 120);
+    for (const steps of [flight - 12345, last]) {
+      const ms = [];
+      for (let run = 0; run < 3; run++) ms.push(await rewindtime(page, steps));
+      times[what + ' ' + steps] = ms.sort((a, b) => a - b);
+      console.log('rewind to step ' + steps.toLocaleString('en') + ' of 10^8, ' + what + ': ' +
+                  ms.map((t) => (t / 1000).toFixed(2)).join(', ') + ' s (the checkpoint at ' +
+                  await page.$eval('#rewindto', (s) => Number(s.dataset.from).toLocaleString('en')) + ')');
+    }
+    await page.close();
+  }
 }
 await browser.close();
 server.close();
