@@ -37,21 +37,24 @@ function fit(canvas, stage, statusrow) {
 }
 
 // Lays the canvas out now and whenever the window, the title's height or
-// full screen changes; returns show(rgba), which draws the program's frame
-// at the next display refresh (only the newest of several), flush(), which
-// draws it at once, and fullscreen(), which toggles full screen.
+// full screen changes; returns show(rows, top), which puts whole rows of
+// the program's frame from row top into the picture and draws the rows put
+// since the last display refresh at the next one, drawing(), whether some
+// are yet to be drawn, flush(), which draws them at once, and fullscreen(),
+// which toggles full screen.
 export function startcanvas(canvas) {
   const stage = document.getElementById('stage');
   const statusrow = document.getElementById('statusrow');
   const context = canvas.getContext('2d');
   let image = null;
-  let pending = null;
+  // The rows put and not drawn yet.
+  let first = height;
+  let end = 0;
   function draw() {
-    if (pending === null) return;
-    if (image === null) image = context.createImageData(width, height);
-    image.data.set(pending);
-    pending = null;
-    context.putImageData(image, 0, 0);
+    if (first >= end) return;
+    context.putImageData(image, 0, 0, 0, first, width, end - first);
+    first = height;
+    end = 0;
   }
   const refit = () => fit(canvas, stage, statusrow);
   window.addEventListener('resize', refit);
@@ -65,10 +68,14 @@ export function startcanvas(canvas) {
   }
   document.getElementById('full').addEventListener('click', fullscreen);
   return {
-    show(rgba) {
-      if (pending === null) window.requestAnimationFrame(draw);
-      pending = rgba.slice();
+    show(rows, top) {
+      if (image === null) image = context.createImageData(width, height);
+      if (first >= end) window.requestAnimationFrame(draw);
+      image.data.set(rows, top * width * 4);
+      first = Math.min(first, top);
+      end = Math.max(end, top + rows.length / (width * 4));
     },
+    drawing: () => first < end,
     flush: draw,
     fullscreen,
   };

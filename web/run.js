@@ -159,7 +159,8 @@ export function startruns(params, parts, create) {
         pace.attach(config);
         announcer.attach(config);
       },
-      swingbyShow: (bytes) => screen.show(bytes),
+      swingbyShow: (rows, top) => screen.show(rows, top),
+      swingbyDrawing: () => screen.drawing(),
       swingbyStatus: (title, note) => {
         document.title = title;
         if (note !== null) status.say(note);

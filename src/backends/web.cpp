@@ -1,7 +1,6 @@
 // The browser display: the screen is put into the page's canvas, keys come
 // from the page's keyboard events, and the program's one loop gives the
-// browser its turn from inside kbhit about every 16 ms (Asyncify unwinds
-// and rewinds the stack around each turn).
+// browser its turn from inside kbhit (webframe.h).
 //
 // With SWINGBY_KEYS set, the keys are that text instead, each arriving after
 // SWINGBY_STEPS_PER_KEY steps as on the headless display, so a page shows
@@ -20,24 +19,18 @@
 #include "../display/keyring.h"
 #include "../display/textscreen.h"
 #include "../system/settings.h"
+#include "webframe.h"
 
 namespace {
 
-// The browser's turn about every frame of a 60 Hz display, so the canvas
-// can change at the display's pace.
-constexpr double turnmilliseconds = 16;
-
-uint32_t pixels[screenheight][screenwidth];
-long framecount;
-double lastturn;
+// The longest sleep at a prompt before the program looks again; a key
+// wakes it sooner.
+constexpr double promptsleep = 100;
 
 keyring keys;
 
 const char *script; // scripted keys, or null
 long long stepsperkey;
-
-EM_JS(void, webshow, (const uint32_t *rgba, int width, int height),
-      { Module.swingbyShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 
 EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
 // The page decides where a run's title and a command's outcome show.
@@ -53,53 +46,10 @@ EM_JS(void, webevent, (const char *what, const char *name, int value), {
         Module.swingbyEvent(UTF8ToString(what), name ? UTF8ToString(name) : null, value);
 });
 
-uint32_t canvascolour[16];
-
-void present()
-{
-    if (canvascolour[15] == 0) {
-        // Canvas bytes are R, G, B, A in memory order.
-        for (int i = 0; i < 16; i++) {
-            uint32_t c = egapalette[i];
-            canvascolour[i] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        }
-    }
-    const uint8_t *from = &screen[0][0];
-    uint32_t *to = &pixels[0][0];
-    for (int i = 0; i < screenwidth * screenheight; i++)
-        to[i] = canvascolour[from[i] & 15];
-    webshow(&pixels[0][0], screenwidth, screenheight);
-    framecount++;
-}
-
-// A turn with no delay is woken by a message, as emscripten_sleep is woken
-// by a timer: browsers hold chained zero-delay timers back to 4 ms each,
-// which would cost a good part of the stepping time at a turn every 16 ms.
-EM_JS(void, webnextturn, (), {
-    Asyncify.handleSleep(function(wakeUp) {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = function()
-        {
-            callUserCallback(wakeUp);
-        };
-        channel.port2.postMessage(0);
-    });
-});
-
-// The browser's turn: the canvas is shown, events are delivered.
-void browserturn(int milliseconds)
-{
-    present();
-    if (milliseconds > 0)
-        emscripten_sleep(milliseconds);
-    else
-        webnextturn();
-    lastturn = emscripten_get_now();
-}
-
 void pushkey(int code)
 {
     keyringpush(keys, code);
+    waketurn();
 }
 
 void pushextended(int scancode)
@@ -192,12 +142,11 @@ namespace {
 bool webstart()
 {
     keyringclear(keys);
-    framecount = 0;
     script = settingtextorempty("SWINGBY_KEYS"); // empty: no keys, so the run ends after stepsperkey steps
     stepsperkey = settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL);
     stepsuntilkey = script != nullptr ? stepsperkey : keysanytime;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onkey);
-    lastturn = emscripten_get_now();
+    presentall();
     present();
     return true;
 }
@@ -208,12 +157,13 @@ void webstop()
     present();
 }
 
-// The browser gets its turn every 16 ms of stepping; scripted keys come
-// after SWINGBY_STEPS_PER_KEY steps each, the page's as they are pressed.
+// The browser gets its turn a few times a frame of stepping; scripted keys
+// come after SWINGBY_STEPS_PER_KEY steps each, the page's as they are
+// pressed.
 int webkeywaiting()
 {
-    if (emscripten_get_now() - lastturn >= turnmilliseconds)
-        browserturn(0);
+    if (turndue())
+        turnnow();
     if (quitrequested.load() != 0)
         return 1;
     if (script != nullptr)
@@ -236,7 +186,7 @@ int nextkey()
     while (keys.count == 0) {
         if (quitrequested.load() != 0)
             return -1;
-        browserturn(16);
+        turnfor(promptsleep);
     }
     return keyringpop(keys);
 }
@@ -249,13 +199,18 @@ int webreadkey()
     return code < 0 ? 0 : code;
 }
 
+// A paced wait lasts a frame at least, and the steps due by then are taken
+// at once; a key or the pace ends it sooner.  It sleeps once however many
+// keys wait, since paused they stay.
 void webwaitkey(long microseconds)
 {
-    double until = emscripten_get_now() + microseconds / 1000.0;
-    do {
-        double left = until - emscripten_get_now();
-        browserturn(left > 10 ? 10 : left > 0 ? static_cast<int>(left) : 0);
-    } while (keys.count == 0 && emscripten_get_now() < until);
+    double now = emscripten_get_now();
+    double until = now + (microseconds / 1000.0 > framemilliseconds ? microseconds / 1000.0 : framemilliseconds);
+    while (turnfor(until - now) && keys.count == 0) {
+        now = emscripten_get_now();
+        if (until - now < 1)
+            return;
+    }
 }
 
 // The console is drawn on the screen; a scripted run's typed line is not
@@ -275,7 +230,7 @@ int linekey()
 
 long webframes()
 {
-    return framecount;
+    return presentcount();
 }
 
 void webstatus(const char *title, const char *note)
@@ -294,6 +249,7 @@ const backend webbackend = {
 extern "C" EMSCRIPTEN_KEEPALIVE void webpace(double rate, int paused)
 {
     setpace(rate, paused != 0);
+    waketurn();
 }
 
 void eventwritten(const char *name)

@@ -31,13 +31,14 @@ struct pacer {
 } pace;
 
 // Paused, no step is taken and keys wait.  Only the page pauses, and its
-// waitkey gives the browser a turn each time, in which the pause may end.
+// waitkey gives the browser a turn each time, in which the pause may end;
+// the pace's change ends the wait.
 void waitwhilepaused()
 {
     if (!pace.paused)
         return;
     while (pace.paused && quitrequested.load() == 0)
-        waitkey(16000);
+        waitkey(100000);
     pace.restart = true;
 }
 

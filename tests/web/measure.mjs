@@ -10,11 +10,17 @@
 // in one that takes none: at a step 12,345 before the end, and at the step
 // just before a checkpoint, the farthest a rewind has to replay.
 //
-//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind]
+// Then how often a second the program hands the page a picture and the
+// canvas draws one, against the display's refreshes, and in Chromium what
+// the page costs its main thread (the DevTools protocol's TaskDuration):
+// paced at 1,000 steps a second, paused, at the load prompt and at full
+// speed.
+//
+//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind|idle]
 
 import {spawnSync} from 'node:child_process';
 import path from 'node:path';
-import {argumentpaths, browsername, launch, newpage, serve, waitfor} from './harness.mjs';
+import {argumentpaths, browsername, engine, launch, newpage, pause, serve, waitfor} from './harness.mjs';
 
 const [webdir, swingby] = argumentpaths().filter((a) => !path.basename(a).startsWith('--only='));
 const only = (process.argv.find((a) => a.startsWith('--only=')) || '').slice('--only='.length);
@@ -50,7 +56,7 @@ function nativerate(planets, step) {
 
 console.log('browser: ' + (await browsername(browser)));
 const million = (r) => (r / 1e6).toFixed(1) + ' million';
-for (const planets of only === 'rewind' ? [] : [1, 5, 20]) {
+for (const planets of only === '' || only === 'rates' ? [1, 5, 20] : []) {
   const best = {plain: 0, chosen: 0, browser: 0};
   for (let run = 0; run < 3; run++) {
     best.plain = Math.max(best.plain, nativerate(planets, 'scalar'));
@@ -77,7 +83,7 @@ async function rewindtime(page, steps) {
   }), steps);
 }
 
-if (only !== 'rates') {
+if (only === '' || only === 'rewind') {
   const flight = 100000000;
   const every = 1 << 21;
   const last = Math.floor((flight - 12345) / every) * every - 1; // just before a checkpoint
@@ -96,6 +102,68 @@ if (only !== 'rates') {
     }
     await page.close();
   }
+}
+
+// Over five seconds: the main thread's busy share, as the DevTools
+// protocol counts it (Chromium only), and the pictures the program handed
+// the page and those the canvas drew, each a second; with refreshes, the
+// display's refreshes a second too (counting them costs the page a little).
+async function watch(page, session, refreshes) {
+  const task = async () => session === null ? 0 : (await session.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const before = await task();
+  const counts = await page.evaluate((counting) => new Promise((resolve) => {
+    const at = [window.shown, window.drawn];
+    let count = 0;
+    const start = performance.now();
+    const done = () => resolve([window.shown - at[0], window.drawn - at[1], count]);
+    const tick = () => {
+      count++;
+      if (performance.now() - start < 5000) requestAnimationFrame(tick);
+      else done();
+    };
+    if (counting) requestAnimationFrame(tick);
+    else setTimeout(done, 5000);
+  }), refreshes);
+  const busy = (await task() - before) / 5;
+  const second = (n) => (n / 5).toFixed(1);
+  return (session === null ? '' : (100 * busy).toFixed(1) + '% of the main thread, ') + second(counts[0]) +
+    ' pictures a second, ' + second(counts[1]) + ' drawn' +
+    (refreshes ? ', at ' + second(counts[2]) + ' display refreshes a second' : '');
+}
+
+if (only === '' || only === 'idle') {
+  const page = await newpage(browser);
+  await page.evaluateOnNewDocument(() => {
+    window.drawn = 0;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...a) { window.drawn++; return put.apply(this, a); };
+  });
+  await page.goto(base + '?planets=5&seed=1&speed=1000');
+  await waitfor(page, () => document.getElementById('status').textContent.startsWith('running'), null, 20);
+  await page.evaluate(() => {
+    window.shown = 0;
+    const show = window.swingby.swingbyShow;
+    window.swingby.swingbyShow = (...a) => { window.shown++; return show(...a); };
+  });
+  let session = null;
+  if (engine === 'chromium') {
+    session = await page.createCDPSession();
+    await session.send('Performance.enable');
+  }
+  await pause(1000);
+  console.log('at 1,000 steps a second: ' + await watch(page, session, false));
+  await page.click('#pause');
+  console.log('paused: ' + await watch(page, session, false));
+  await page.click('#pause');
+  await page.focus('#screen');
+  await page.keyboard.press('L');
+  console.log('at the load prompt: ' + await watch(page, session, false));
+  await page.keyboard.press('Enter');
+  await page.select('#speed', '0');
+  await pause(1000);
+  console.log('at full speed: ' + await watch(page, session, true));
+  await page.close();
 }
 await browser.close();
 server.close();
