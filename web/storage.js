@@ -50,7 +50,6 @@ function open() {
         if (!r.result.objectStoreNames.contains(kind)) r.result.createObjectStore(kind);
     };
     request(r).then(function (db) {
-      database = db;
       // A newer page in another tab asks for the database: let it have it,
       // and open it again at the next call.
       db.onversionchange = function () {
@@ -58,10 +57,13 @@ function open() {
         database = null;
         opening = null;
       };
-      return importolder(() => database.transaction('fields', 'readwrite').objectStore('fields'));
-    }).then(function () {
+      // The database is handed out only once the earlier files are in it,
+      // so that no caller reads the fields before they are.
+      return importolder(() => db.transaction('fields', 'readwrite').objectStore('fields')).then(() => db);
+    }).then(function (db) {
       clearTimeout(timer);
-      resolve(database);
+      database = db;
+      resolve(db);
     }, function (error) {
       clearTimeout(timer);
       reject(error);
