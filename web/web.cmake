@@ -45,7 +45,7 @@ function(swingby_web_page target)
     # Only the display's error stop reaches stdio from a step, and it never
     # comes back; without this, every step would carry Asyncify's checks.
     "-sASYNCIFY_REMOVE=['notinitialized()']"
-    "-sASYNCIFY_IMPORTS=['webnextturn','websleep']"
+    "-sASYNCIFY_IMPORTS=['webnextturn','webnextframe','websleep']"
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,UTF8ToString

@@ -14,6 +14,19 @@ namespace {
 // fraction of a frame, so that each of the display's frames is drawn soon
 // after it is due however the turns fall against it.
 constexpr double turnmilliseconds = 4;
+// Some browsers (Firefox) draw a frame only once the page is idle, which a
+// run at full speed never is.  A picture that waits this long tells so, and
+// for a while then each turn that comes just before a frame is due waits
+// for the frame.  Any browser is slow to draw the first frames of a page,
+// so the first half second tells nothing.
+constexpr double starved = 25;
+constexpr double frameswhile = 1000;
+constexpr double startup = 500;
+// Such a turn lands this long before a frame of a 60 Hz display is due, the
+// picture converted by then; a faster display's next frame is due sooner,
+// and the turn, late for it, has it at once.
+constexpr double framelead = 1.5;
+constexpr double frameperiod = 1000.0 / 60;
 
 uint32_t pixels[screenheight][screenwidth];
 uint8_t shown[screenheight][screenwidth]; // the screen as the canvas has it
@@ -21,6 +34,10 @@ bool shownall;
 long presents;
 uint32_t canvascolour[16];
 double turnat; // full speed: the time of the next turn
+double presentedat;
+double framesuntil; // until then, turns wait for frames
+double lastframe;   // when the last frame waited for began
+double judgefrom;   // when a waiting picture first tells of a starved page
 
 EM_JS(void, webshow, (const uint32_t *rgba, int top, int rows, int width),
       { Module.swingbyShow(HEAPU8.subarray(rgba, rgba + rows * width * 4), top); });
@@ -39,6 +56,32 @@ EM_JS(void, webnextturn, (), {
             callUserCallback(wakeUp);
         };
         channel.port2.postMessage(0);
+    });
+});
+
+// Waits until the display's next frame has been drawn; returns its start,
+// or 0 after a tenth of a second without one (a hidden page draws none).
+EM_JS(double, webnextframe, (), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        let woken = false;
+        const wake = function(start)
+        {
+            if (woken)
+                return;
+            woken = true;
+            callUserCallback(function() { wakeUp(start); });
+        };
+        const timer = setTimeout(wake, 100, 0);
+        requestAnimationFrame(function(start) {
+            clearTimeout(timer);
+            // Once the frame is drawn, not inside it.
+            const channel = new MessageChannel();
+            channel.port1.onmessage = function()
+            {
+                wake(start);
+            };
+            channel.port2.postMessage(0);
+        });
     });
 });
 
@@ -102,6 +145,7 @@ void presentall()
 {
     shownall = false;
     turnat = emscripten_get_now() + turnmilliseconds;
+    judgefrom = emscripten_get_now() + startup;
 }
 
 long presentcount()
@@ -116,9 +160,21 @@ bool turndue()
 
 void turnnow()
 {
-    if (webdrawing() == 0)
+    double now = emscripten_get_now();
+    bool drawing = webdrawing() != 0;
+    if (drawing && now - presentedat > starved && now >= judgefrom)
+        framesuntil = now + frameswhile;
+    bool toframe = now < framesuntil && now >= lastframe + frameperiod - framelead;
+    if (!drawing && (toframe || now >= framesuntil)) {
         present();
-    webnextturn();
+        presentedat = now;
+    }
+    if (toframe) {
+        double start = webnextframe();
+        lastframe = start > 0 ? start : emscripten_get_now();
+    } else {
+        webnextturn();
+    }
     turnat = emscripten_get_now() + turnmilliseconds;
 }
 

@@ -20,7 +20,9 @@ long presentcount();
 bool turndue();
 
 // The browser's turn at full speed: the picture presented once the canvas
-// has drawn the one before, then events are delivered.
+// has drawn the one before, then events are delivered.  Where the browser
+// draws only when the page is idle, the turn before each frame waits for
+// the frame instead.
 void turnnow();
 
 // The browser's turn for milliseconds at most: present, then sleep; false
