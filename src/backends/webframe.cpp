@@ -123,14 +123,8 @@ void present()
     }
     int top = 0;
     int bottom = screenheight;
-    if (shownall) {
-        while (top < bottom && std::memcmp(shown[top], screen[top], screenwidth) == 0)
-            top++;
-        while (bottom > top && std::memcmp(shown[bottom - 1], screen[bottom - 1], screenwidth) == 0)
-            bottom--;
-        if (top == bottom)
-            return; // paused, at a prompt or between paced steps, nothing to draw
-    }
+    if (shownall && !changedrows(shown, screen, top, bottom))
+        return; // paused, at a prompt or between paced steps, nothing to draw
     std::memcpy(shown[top], screen[top], sizeof shown[0] * (bottom - top));
     shownall = true;
     const uint8_t *from = shown[top];

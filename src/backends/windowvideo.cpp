@@ -85,14 +85,9 @@ void togglefullscreen()
 bool changedbox(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth],
                 SDL_Rect &box)
 {
-    int top = 0;
-    while (top < screenheight && std::memcmp(a[top], b[top], screenwidth) == 0)
-        top++;
-    if (top == screenheight)
+    int top, bottom;
+    if (!changedrows(a, b, top, bottom))
         return false;
-    int bottom = screenheight;
-    while (std::memcmp(a[bottom - 1], b[bottom - 1], screenwidth) == 0)
-        bottom--;
     int left = screenwidth, right = 0;
     for (int y = top; y < bottom; y++) {
         int l = 0;

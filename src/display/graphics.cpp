@@ -137,3 +137,17 @@ void closegraph()
 }
 
 void restorecrtmode() {}
+
+bool changedrows(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth],
+                 int &top, int &bottom)
+{
+    top = 0;
+    while (top < screenheight && std::memcmp(a[top], b[top], screenwidth) == 0)
+        top++;
+    if (top == screenheight)
+        return false;
+    bottom = screenheight;
+    while (std::memcmp(a[bottom - 1], b[bottom - 1], screenwidth) == 0)
+        bottom--;
+    return true;
+}
