@@ -74,5 +74,5 @@ extern const uint32_t egapalette[16];
 // The rows top..bottom - 1 that hold every pixel where two pictures of the
 // screen differ (what a backend shows against what it showed last); false
 // where none does.
-bool changedrows(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth],
-                 int &top, int &bottom);
+bool changedrows(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth], int &top,
+                 int &bottom);

@@ -138,8 +138,8 @@ void closegraph()
 
 void restorecrtmode() {}
 
-bool changedrows(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth],
-                 int &top, int &bottom)
+bool changedrows(const uint8_t a[screenheight][screenwidth], const uint8_t b[screenheight][screenwidth], int &top,
+                 int &bottom)
 {
     top = 0;
     while (top < screenheight && std::memcmp(a[top], b[top], screenwidth) == 0)
