@@ -197,6 +197,46 @@ TEST_F(Steps, EdgeStatesGiveTheSameDoubles)
             }
         }
     }
+
+    // Level with every planet, each adds a zero to ax: the first planet's
+    // negated term gives -0 where the plain sum gives +0, which a velocity
+    // of -0 would keep.
+    for (int n : {2, 5, 8, 20}) {
+        for (double vx : {-0.0, 0.0}) {
+            spread(n, 250, 150, 8000);
+            for (int i = 0; i < n; i++) {
+                planetx[i] = 300;
+                planetgm[i] = 8000; // a repeller's -0 would make it +0 again
+            }
+            placeprobe(300, 200);
+            probe.vx = vx;
+            ASSERT_EQ(differences(), "") << "level with the planets, vx " << vx;
+        }
+    }
+
+    // Where a quarter of the velocity is not exact, a fused move of the
+    // position would round once where the plain step rounds twice: at x =
+    // 2^-1074, a velocity of 2^-1073 gives 2^-1074 plainly and 2^-1073
+    // fused.  The same about the least normal quarter, and with a dt of its
+    // own.
+    struct {
+        double x, vx, dt;
+    } const tiny[] = {
+        {0x1p-1074, 0x1p-1073, 0.25}, {0x1p-1074, -0x1p-1073, 0.25}, {0x1p-1022, 0x1.fffffffffffffp-1021, 0.25},
+        {0x1p-1022, 0x1p-1020, 0.25}, {0x1p-1074, 0x1p-1073, 0.5},   {3, 0x1.8p-1070, 0.25},
+    };
+    for (int n : {2, 5, 8, 20}) {
+        for (const auto &t : tiny) {
+            for (bool across : {false, true}) {
+                spread(n, 250, 150, 8000);
+                placeprobe(0, 0);
+                probe.dt = t.dt;
+                (across ? probe.y : probe.x) = t.x;
+                (across ? probe.vy : probe.vx) = t.vx;
+                ASSERT_EQ(differences(), "") << "x " << t.x << ", vx " << t.vx << ", dt " << t.dt;
+            }
+        }
+    }
 }
 
 TEST_F(Steps, RandomStatesGiveTheSameDoubles)
@@ -222,6 +262,8 @@ TEST_F(Steps, RandomStatesGiveTheSameDoubles)
         }
         probe.vx = r.uniform(-40, 40);
         probe.vy = r.uniform(-40, 40);
+        if (r.below(16) == 0)
+            probe.dt = r.below(2) == 0 ? 0.5 : r.uniform(0, 1); // as a state set by hand may have it
         if (r.below(4) == 0) {
             probe.ddx = 2000; // no planet recorded yet
             probe.ddy = 0;
