@@ -91,7 +91,6 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     escaped = false;
     while (taken < most) {
         const __m256d moved = moveby<fused>(position, velocity, dt);
-        const __m256d oddvelocity = fused ? inexactquarter(velocity) : _mm256_setzero_pd();
         const __m256d xv = _mm256_permute_pd(moved, 0x0);
         const __m256d yv = _mm256_permute_pd(moved, 0xf);
         __m256d nearest = _mm256_set1_pd(1000);
@@ -143,7 +142,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
         if (beyondone)
             break;
         const __m256d both = _mm256_insertf128_pd(_mm256_castpd128_pd256(sum), sum, 1);
-        if (fused && _mm256_movemask_pd(_mm256_or_pd(oddvelocity, inexactquarter(both))) != 0) {
+        if (fused && _mm256_movemask_pd(_mm256_or_pd(inexactquarter(velocity), inexactquarter(both))) != 0) {
             beyondone = true;
             break;
         }
