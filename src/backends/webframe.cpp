@@ -39,7 +39,7 @@ double framesuntil; // until then, turns wait for frames
 double lastframe;   // when the last frame waited for began
 double judgefrom;   // when a waiting picture first tells of a starved page
 
-EM_JS(void, webshow, (const uint32_t *rgba, int top, int rows, int width),
+EM_JS(void, webcanvasrows, (const uint32_t *rgba, int top, int rows, int width),
       { Module.swingbyShow(HEAPU8.subarray(rgba, rgba + rows * width * 4), top); });
 
 // Whether the canvas has rows it has not drawn yet.
@@ -131,7 +131,7 @@ void present()
     uint32_t *to = pixels[top];
     for (int i = 0; i < screenwidth * (bottom - top); i++)
         to[i] = canvascolour[from[i] & 15];
-    webshow(pixels[top], top, bottom - top, screenwidth);
+    webcanvasrows(pixels[top], top, bottom - top, screenwidth);
     presents++;
 }
 
