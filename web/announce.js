@@ -66,9 +66,10 @@ export function startannouncer(canvas, status) {
       last = -Infinity;
       wait = quiet;
     },
-    // The probe launched again; escaped: it went too far from the planets.
-    relaunched(wasescape) {
-      since++;
+    // The probe launched again count times since the page last heard;
+    // wasescape: the last time because it went too far from the planets.
+    relaunched(count, wasescape) {
+      since += count;
       escaped = wasescape;
       // A timer may come late while the program runs flat out, so the
       // relaunches themselves look at the time too.

@@ -86,8 +86,8 @@ export function startruns(params, parts, create) {
           announcer.changed();
         } else if (what === 'takenover') {
           pace.hurry(false);
-        } else if (what === 'relaunched') {
-          announcer.relaunched(value === 1);
+        } else if (what === 'relaunched' || what === 'escaped') {
+          announcer.relaunched(value, what === 'escaped');
         } else if (what === 'prompt') {
           prompt = status.say('Load what file? Type a name and press Enter');
         } else if (what === 'promptclosed') {

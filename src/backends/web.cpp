@@ -46,6 +46,38 @@ EM_JS(void, webevent, (const char *what, const char *name, int value), {
         Module.swingbyEvent(UTF8ToString(what), name ? UTF8ToString(name) : null, value);
 });
 
+// At full speed the probe relaunches thousands of times a second, each at
+// the end of a batch of steps: the page hears of them at its next turn, as
+// a count, rather than by a call into it each, and before any other event.
+int relaunchesuntold;
+bool lastescaped;
+
+void tellrelaunches()
+{
+    if (relaunchesuntold == 0)
+        return;
+    webevent(lastescaped ? "escaped" : "relaunched", nullptr, relaunchesuntold);
+    relaunchesuntold = 0;
+}
+
+void tell(const char *what, const char *name, int value)
+{
+    tellrelaunches();
+    webevent(what, name, value);
+}
+
+void pageturn()
+{
+    tellrelaunches();
+    turnnow();
+}
+
+bool pageturnfor(double milliseconds)
+{
+    tellrelaunches();
+    return turnfor(milliseconds);
+}
+
 void pushkey(int code)
 {
     keyringpush(keys, code);
@@ -154,6 +186,7 @@ bool webstart()
 void webstop()
 {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+    tellrelaunches();
     present();
 }
 
@@ -163,7 +196,7 @@ void webstop()
 int webkeywaiting()
 {
     if (turndue())
-        turnnow();
+        pageturn();
     if (quitrequested.load() != 0)
         return 1;
     if (script != nullptr)
@@ -186,7 +219,7 @@ int nextkey()
     while (keys.count == 0) {
         if (quitrequested.load() != 0)
             return -1;
-        turnfor(promptsleep);
+        pageturnfor(promptsleep);
     }
     return keyringpop(keys);
 }
@@ -206,7 +239,7 @@ void webwaitkey(long microseconds)
 {
     double now = emscripten_get_now();
     double until = now + (microseconds / 1000.0 > framemilliseconds ? microseconds / 1000.0 : framemilliseconds);
-    while (turnfor(until - now) && keys.count == 0) {
+    while (pageturnfor(until - now) && keys.count == 0) {
         now = emscripten_get_now();
         if (until - now < 1)
             return;
@@ -254,22 +287,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webpace(double rate, int paused)
 
 void eventwritten(const char *name)
 {
-    webevent("written", name, 0);
+    tell("written", name, 0);
 }
 
 void eventread(const char *name)
 {
-    webevent("read", name, 0);
+    tell("read", name, 0);
 }
 
 void eventprompt(bool open)
 {
-    webevent(open ? "prompt" : "promptclosed", nullptr, 0);
+    tell(open ? "prompt" : "promptclosed", nullptr, 0);
 }
 
 void eventrelaunched(bool escaped)
 {
-    webevent("relaunched", nullptr, escaped ? 1 : 0);
+    relaunchesuntold++;
+    lastescaped = escaped;
 }
 
 EM_JS(void, webcheckpoint, (const uint8_t *bytes, int length, double steps, double spacing), {
@@ -285,12 +319,12 @@ void eventcheckpoint(const uint8_t *bytes, long length, long long steps, long lo
 
 void eventtakenover()
 {
-    webevent("takenover", nullptr, 0);
+    tell("takenover", nullptr, 0);
 }
 
 // The last picture first, so the page's canvas shows the end as it is.
 void eventended(int status)
 {
     present();
-    webevent("ended", nullptr, status);
+    tell("ended", nullptr, status);
 }

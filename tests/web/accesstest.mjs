@@ -103,6 +103,25 @@ try {
     await page.browserContext().close();
   }
 
+  // Relaunches between two of the page's turns reach it as one count, and
+  // each is told: three keys' relaunches in a field with no planets (where
+  // nothing escapes), all within the run's first turn, come to three.
+  {
+    const page = await newpage(browser);
+    await page.evaluateOnNewDocument(() => document.addEventListener('DOMContentLoaded', () => {
+      window.said = [];
+      new MutationObserver(() => window.said.push([document.getElementById('status').textContent, 0]))
+        .observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});
+    }));
+    await page.goto(base + '?planets=-1&seed=1&keys=%20%20%20&stepsperkey=1000');
+    await pause(4500); // the end's words have their few seconds
+    const told = await heard(page);
+    const count = (t) => t === 'relaunched from a new point' ? 1 : Number((/started again (\d+) times/.exec(t) || [0, 0])[1]);
+    check('relaunches in one turn are told as their count', told.reduce((sum, t) => sum + count(t), 0) === 3,
+          JSON.stringify(told));
+    await page.browserContext().close();
+  }
+
   // The canvas's description, refreshed by its button, on a phone too.
   {
     const page = await newpage(browser, null, {width: 390, height: 844, hasTouch: true, isMobile: true,
