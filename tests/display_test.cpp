@@ -87,6 +87,34 @@ TEST_F(Display, CirclesAreRoundAndSymmetric)
     }
 }
 
+TEST_F(Display, CirclesAtTheEdgesAreTheOutlineClipped)
+{
+    // The outline drawn in the middle, as offsets from its centre.
+    const int r = 10;
+    setcolor(13);
+    circle(320, 240, r);
+    bool onoutline[2 * r + 1][2 * r + 1];
+    for (int dy = -r; dy <= r; dy++)
+        for (int dx = -r; dx <= r; dx++)
+            onoutline[dy + r][dx + r] = getpixel(320 + dx, 240 + dy) != 0;
+    // Just on the screen at each edge, one pixel over it, and at corners:
+    // the screen holds the outline's points that fall on it and nothing
+    // else (a point over the right edge must not wrap into the next row).
+    const int centres[][2] = {{10, 100}, {629, 100}, {100, 10}, {100, 469}, {9, 100}, {630, 100},
+                              {100, 9},  {100, 470}, {0, 0},    {639, 479}, {639, 0}, {0, 479}};
+    for (const auto &c : centres) {
+        cleardevice();
+        circle(c[0], c[1], r);
+        for (int y = 0; y < screenheight; y++)
+            for (int x = 0; x < screenwidth; x++) {
+                const int dx = x - c[0], dy = y - c[1];
+                const bool expected = std::abs(dx) <= r && std::abs(dy) <= r && onoutline[dy + r][dx + r];
+                ASSERT_EQ(getpixel(x, y) != 0, expected)
+                    << "centre " << c[0] << "," << c[1] << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Display, RadiusZeroIsTheFourNeighbours)
 {
     setcolor(9);

@@ -82,27 +82,33 @@ void putpixel(int x, int y, int c)
     plotpixel(x, y, c);
 }
 
-void circle(int x, int y, int r)
+namespace {
+
+// Midpoint circle: one octant computed, mirrored into the other seven, so
+// the outline is symmetric and passes through (x +- r, y), (x, y +- r).
+// Unclipped when the whole outline is on the screen, as nearly every
+// planet's is: the field is drawn again at every relaunch, thousands of
+// times a second at full speed.
+template <bool clip> void outline(int x, int y, int r, int c)
 {
-    if (active == nullptr)
-        notinitialized();
-    // A radius of 0 is drawn as 1, the four neighbours of the centre.
-    if (r <= 0)
-        r = 1;
-    // Midpoint circle: one octant computed, mirrored into the other seven,
-    // so the outline is symmetric and passes through (x +- r, y), (x, y +- r).
+    auto plot = [c](int px, int py) {
+        if (clip)
+            plotpixel(px, py, c);
+        else
+            screen[py][px] = static_cast<uint8_t>(c);
+    };
     int px = 0;
     int py = r;
     int d = 1 - r;
     while (px <= py) {
-        plotpixel(x + px, y + py, drawcolour);
-        plotpixel(x - px, y + py, drawcolour);
-        plotpixel(x + px, y - py, drawcolour);
-        plotpixel(x - px, y - py, drawcolour);
-        plotpixel(x + py, y + px, drawcolour);
-        plotpixel(x - py, y + px, drawcolour);
-        plotpixel(x + py, y - px, drawcolour);
-        plotpixel(x - py, y - px, drawcolour);
+        plot(x + px, y + py);
+        plot(x - px, y + py);
+        plot(x + px, y - py);
+        plot(x - px, y - py);
+        plot(x + py, y + px);
+        plot(x - py, y + px);
+        plot(x + py, y - px);
+        plot(x - py, y - px);
         if (d < 0) {
             d += 2 * px + 3;
         } else {
@@ -111,6 +117,24 @@ void circle(int x, int y, int r)
         }
         px++;
     }
+}
+
+} // namespace
+
+void circle(int x, int y, int r)
+{
+    if (active == nullptr)
+        notinitialized();
+    // A radius of 0 is drawn as 1, the four neighbours of the centre.
+    if (r <= 0)
+        r = 1;
+    // In 64 bits, since x and r may be any ints.
+    const long long left = static_cast<long long>(x) - r, right = static_cast<long long>(x) + r;
+    const long long top = static_cast<long long>(y) - r, bottom = static_cast<long long>(y) + r;
+    if (left >= 0 && right < screenwidth && top >= 0 && bottom < screenheight)
+        outline<false>(x, y, r, drawcolour);
+    else
+        outline<true>(x, y, r, drawcolour);
 }
 
 void cleardevice()
