@@ -17,12 +17,18 @@ const browser = await launch();
 
 const running = (page, query) => startedat(page, base + query);
 const words = (...w) => Buffer.from(new Int16Array(w).buffer).toString('base64url');
-// Every text the status line shows from now on, and when.
-const listen = (page) => page.evaluate(() => {
-  window.said = [];
-  new MutationObserver(() => window.said.push([document.getElementById('status').textContent, performance.now()]))
-    .observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});
-});
+// Every text the status line shows from now on, and when: in the page as
+// it stands (loaded), or in a page about to load, from its start.
+function watchstatus(loaded) {
+  const watch = () => {
+    window.said = [];
+    new MutationObserver(() => window.said.push([document.getElementById('status').textContent, performance.now()]))
+      .observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});
+  };
+  if (loaded) watch();
+  else document.addEventListener('DOMContentLoaded', watch);
+}
+const listen = (page) => page.evaluate(watchstatus, true);
 // The same words again are a word again, but not in the same moment.
 const heardat = (page) => page.evaluate(() => window.said.filter(([t, at], i, all) =>
   t !== '' && (i === 0 || t !== all[i - 1][0] || at - all[i - 1][1] > 100)));
@@ -108,11 +114,7 @@ try {
   // nothing escapes), all within the run's first turn, come to three.
   {
     const page = await newpage(browser);
-    await page.evaluateOnNewDocument(() => document.addEventListener('DOMContentLoaded', () => {
-      window.said = [];
-      new MutationObserver(() => window.said.push([document.getElementById('status').textContent, 0]))
-        .observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});
-    }));
+    await page.evaluateOnNewDocument(watchstatus, false);
     await page.goto(base + '?planets=-1&seed=1&keys=%20%20%20&stepsperkey=1000');
     await pause(4500); // the end's words have their few seconds
     const told = await heard(page);
