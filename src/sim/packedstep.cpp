@@ -87,7 +87,9 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     // planet: in registers they would crowd out the chain.
     alignas(32) double distance[4 * groups];
     long long taken = 0;
-    bool beyondone = false, randomcolour = false;
+    // toplain: this step is left to the plain step (an escape, a planet on
+    // the probe, a move that would not be exact fused).
+    bool toplain = false, randomcolour = false;
     escaped = false;
     while (taken < most) {
         const __m256d moved = moveby<fused>(position, velocity, dt);
@@ -115,7 +117,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
             const __m256d strange =
                 _mm256_or_pd(_mm256_cmp_pd(dr, beyond, _CMP_GT_OQ), _mm256_cmp_pd(k, infinity, _CMP_NLT_UQ));
             if ((_mm256_movemask_pd(strange) & lanes) != 0) {
-                beyondone = true;
+                toplain = true;
                 break;
             }
             const __m256d tx = _mm256_mul_pd(_mm256_mul_pd(gm, dx), k);
@@ -139,11 +141,11 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
             _mm256_store_pd(distance + 4 * g, d);
             nearest = _mm256_min_pd(d, nearest);
         }
-        if (beyondone)
+        if (toplain)
             break;
         const __m256d both = _mm256_insertf128_pd(_mm256_castpd128_pd256(sum), sum, 1);
         if (fused && _mm256_movemask_pd(_mm256_or_pd(inexactquarter(velocity), inexactquarter(both))) != 0) {
-            beyondone = true;
+            toplain = true;
             break;
         }
         const double x = _mm256_cvtsd_f64(moved);
@@ -195,7 +197,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     p.ddr = ddr;
     if (randomcolour)
         plottrail(p.x, p.y, ddr);
-    if (beyondone) // the plain step takes it from the state before it
+    if (toplain) // the plain step takes it from the state before it
         return taken + scalarbatch(1, escaped);
     return taken;
 }
