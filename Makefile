@@ -3,7 +3,7 @@
 # make bench  builds and runs the benchmarks, and measures the window under Xvfb
 # make package   builds the Debian source and binary packages in $(BUILD)/package/
 # make web       builds the browser version; make serve serves it on 127.0.0.1
-# make check-style  clang-format and clang-tidy over the tree
+# make check-style  clang-format and clang-tidy over the C++, prettier and ESLint over the page
 
 BUILD ?= build
 ARGS ?=

@@ -30,11 +30,16 @@ export function startannouncer(canvas, status) {
       return;
     }
     if (since === 1)
-      mine = status.say(escaped ? 'the probe went too far and starts again from a new point'
-                                : 'relaunched from a new point');
+      mine = status.say(
+        escaped ? 'the probe went too far and starts again from a new point' : 'relaunched from a new point'
+      );
     else
-      mine = status.say('the probe has started again ' + since + ' times from a new point' +
-                        (escaped ? ', going too far' : ''));
+      mine = status.say(
+        'the probe has started again ' +
+          since +
+          ' times from a new point' +
+          (escaped ? ', going too far' : '')
+      );
     wait = since > 1 && escaped ? Math.min(2 * wait, rarest) : quiet;
     since = 0;
     last = now;
@@ -83,6 +88,6 @@ export function startannouncer(canvas, status) {
     // A new field or start point: the description is out of date.
     changed() {
       describe();
-    },
+    }
   };
 }

@@ -12,7 +12,7 @@ const every = 1 << 21;
 const file = '/flights/resume.checkpoint';
 
 export function startcheckpoints(params) {
-  let kept = [];  // the timeline's flight's: {steps, bytes}, by step
+  let kept = []; // the timeline's flight's: {steps, bytes}, by step
   let taken = []; // the run's, with those it keeps of the timeline's
 
   return {
@@ -44,6 +44,6 @@ export function startcheckpoints(params) {
     },
     count() {
       return kept.length;
-    },
+    }
   };
 }

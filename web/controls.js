@@ -23,7 +23,10 @@ export function startcontrols(canvas, status) {
       if (code < 32 || code === 127 || (code >= 128 && code < 160))
         return 'it holds a control character, which a typed name cannot';
       if (code > 255)
-        return ch + ' cannot be typed at the prompt, which takes Latin-1 letters only; the file\'s link starts a run with it';
+        return (
+          ch +
+          " cannot be typed at the prompt, which takes Latin-1 letters only; the file's link starts a run with it"
+        );
     }
     return null;
   }
@@ -60,27 +63,39 @@ export function startcontrols(canvas, status) {
   // Alt+C takes the keyboard from the canvas to the controls, and back,
   // without a key for the program, so a run goes on (Tab would end it).
   // By the key's place, as Alt changes the character on some layouts.
-  document.addEventListener('keydown', (event) => {
-    if (!event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyC') return;
-    event.preventDefault();
-    if (document.activeElement === canvas) document.getElementById('speed').focus();
-    else canvas.focus();
-  }, true);
-    // Keys typed into the page's own fields, and Enter or space on its
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyC') return;
+      event.preventDefault();
+      if (document.activeElement === canvas) document.getElementById('speed').focus();
+      else canvas.focus();
+    },
+    true
+  );
+  // Keys typed into the page's own fields, and Enter or space on its
   // buttons, are the page's: the program does not see them.
-  window.addEventListener('keydown', (event) => {
-    const t = event.target;
-    if (t instanceof HTMLInputElement || t instanceof HTMLSelectElement || t instanceof HTMLTextAreaElement) {
-      event.stopImmediatePropagation();
-    } else if (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
-      event.stopImmediatePropagation();
-    }
-  }, true);
+  window.addEventListener(
+    'keydown',
+    (event) => {
+      const t = event.target;
+      if (
+        t instanceof HTMLInputElement ||
+        t instanceof HTMLSelectElement ||
+        t instanceof HTMLTextAreaElement
+      ) {
+        event.stopImmediatePropagation();
+      } else if (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
+        event.stopImmediatePropagation();
+      }
+    },
+    true
+  );
 
   return {
     attach(run) {
       program = run;
     },
-    load,
+    load
   };
 }

@@ -44,8 +44,11 @@ export function startfilelist(status, remove) {
       link.download = name;
       link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
       links.push(link.href);
-      item.append(link, button('link', 'Copy a link to ' + name, () => share(name, bytes)),
-                  button('delete', 'Delete ' + name, () => remove(name, bytes, [...fileslist.children].indexOf(item))));
+      item.append(
+        link,
+        button('link', 'Copy a link to ' + name, () => share(name, bytes)),
+        button('delete', 'Delete ' + name, () => remove(name, bytes, [...fileslist.children].indexOf(item)))
+      );
       fileslist.appendChild(item);
       const option = document.createElement('option');
       option.value = name;

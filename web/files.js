@@ -31,7 +31,11 @@ export function startfiles(status) {
     FS.writeFile(folder + '/' + name, bytes);
   }
   function unlink(name) {
-    try { FS.unlink(folder + '/' + name); } catch (e) { /* not here */ }
+    try {
+      FS.unlink(folder + '/' + name);
+    } catch (e) {
+      /* not here */
+    }
   }
 
   // What is wrong with bytes as a field file, in the program's own words
@@ -91,8 +95,9 @@ export function startfiles(status) {
   // Stores a file from elsewhere (a link, a drop) under name or the first
   // free one; resolves to the name.
   function add(name, bytes) {
-    const stored = kept ? store.add(name, bytes).catch(() => freehere(name, bytes))
-                        : Promise.resolve(freehere(name, bytes));
+    const stored = kept
+      ? store.add(name, bytes).catch(() => freehere(name, bytes))
+      : Promise.resolve(freehere(name, bytes));
     return stored.then((as) => {
       write(as, bytes);
       list();
@@ -116,8 +121,13 @@ export function startfiles(status) {
           status.say('cannot store ' + file.name + ': ' + why);
           return;
         }
-        add(file.name, bytes).then((stored) => status.say(stored === file.name ? 'stored ' + stored
-          : 'stored ' + file.name + ' as ' + stored + ', since ' + file.name + ' holds another field'));
+        add(file.name, bytes).then((stored) =>
+          status.say(
+            stored === file.name
+              ? 'stored ' + stored
+              : 'stored ' + file.name + ' as ' + stored + ', since ' + file.name + ' holds another field'
+          )
+        );
       });
     }
   }
@@ -146,23 +156,34 @@ export function startfiles(status) {
     // where the browser keeps none, with those of the run before).
     // Resolves to null, or to the words that say the browser keeps none.
     fill(run) {
-      const before = FS === null ? [] : FS.readdir(folder).filter((n) => !n.startsWith('.') && here(n) !== null)
-        .map((n) => [n, here(n)]);
+      const before =
+        FS === null
+          ? []
+          : FS.readdir(folder)
+              .filter((n) => !n.startsWith('.') && here(n) !== null)
+              .map((n) => [n, here(n)]);
       program = run;
       FS = run.FS;
       FS.mkdir(folder);
       FS.chdir(folder);
-      return store.all().then((files) => {
-        kept = true;
-        for (const [name, bytes] of files) write(name, bytes);
-        return null;
-      }, (error) => {
-        kept = false;
-        for (const [name, bytes] of before) write(name, bytes);
-        const why = error instanceof Error || error instanceof DOMException
-          ? (error.name === 'Error' ? '' : error.name + ': ') + error.message : String(error);
-        return 'the browser keeps no files for this page (' + why + '): saves last until the page is closed';
-      });
+      return store.all().then(
+        (files) => {
+          kept = true;
+          for (const [name, bytes] of files) write(name, bytes);
+          return null;
+        },
+        (error) => {
+          kept = false;
+          for (const [name, bytes] of before) write(name, bytes);
+          const why =
+            error instanceof Error || error instanceof DOMException
+              ? (error.name === 'Error' ? '' : error.name + ': ') + error.message
+              : String(error);
+          return (
+            'the browser keeps no files for this page (' + why + '): saves last until the page is closed'
+          );
+        }
+      );
     },
     // A field from a link: stored under name, or the first free name, when
     // it is a field; resolves to the name the program is to load (null when
@@ -170,8 +191,12 @@ export function startfiles(status) {
     shared(name, bytes) {
       const why = problem(bytes);
       if (why !== null) return Promise.resolve([null, 'cannot load ' + name + ': ' + why]);
-      return add(name, bytes).then((stored) => [stored, stored === name ? null
-        : 'the link\'s ' + name + ' is kept as ' + stored + ', since ' + name + ' holds another field']);
+      return add(name, bytes).then((stored) => [
+        stored,
+        stored === name
+          ? null
+          : "the link's " + name + ' is kept as ' + stored + ', since ' + name + ' holds another field'
+      ]);
     },
     // The run read this field.
     loaded(name) {
@@ -188,16 +213,19 @@ export function startfiles(status) {
       if (bytes === null) return;
       list();
       if (!kept) return;
-      store.put(name, bytes).then((stored) => {
-        if (stored === name) return;
-        write(stored, bytes);
-        store.get(name).then((theirs) => {
-          if (theirs !== null) write(name, theirs);
-          list();
-        });
-        status.say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
-      }, (error) => status.say('cannot keep ' + name + ' in the browser: ' + error));
+      store.put(name, bytes).then(
+        (stored) => {
+          if (stored === name) return;
+          write(stored, bytes);
+          store.get(name).then((theirs) => {
+            if (theirs !== null) write(name, theirs);
+            list();
+          });
+          status.say('saved ' + name + ', kept as ' + stored + ': another tab saved ' + name + ' too');
+        },
+        (error) => status.say('cannot keep ' + name + ' in the browser: ' + error)
+      );
     },
-    list,
+    list
   };
 }

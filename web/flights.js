@@ -35,10 +35,10 @@ export function startflights(params, status) {
   let downloadurl = null;
   let startrun = null;
   let pending = null; // the next run's flight: {bytes, until, upto, from, rewind}
-  let source = null;  // the flight on the timeline
+  let source = null; // the flight on the timeline
   let rewound = null; // the step the last run was rewound to
   let running = false;
-  let queued = null;  // a rewind asked for while a run was under way
+  let queued = null; // a rewind asked for while a run was under way
   const checkpoints = startcheckpoints(params);
   // A rewind or a play-on starts at the checkpoint nearest before its step,
   // keeping those of the timeline's flight up to there; the timeline stays
@@ -52,13 +52,29 @@ export function startflights(params, status) {
     running = true;
     startrun(true);
   }
-  const timeline = starttimeline((steps) => branch(() => {
-    pending = {bytes: source, until: String(steps), upto: Infinity, from: checkpoints.before(steps), rewind: true};
-    rewound = steps;
-  }), (steps) => branch(() => {
-    pending = {bytes: cutat(source, steps), until: '0', upto: Number(steps), from: checkpoints.before(steps)};
-    rewound = null;
-  }));
+  const timeline = starttimeline(
+    (steps) =>
+      branch(() => {
+        pending = {
+          bytes: source,
+          until: String(steps),
+          upto: Infinity,
+          from: checkpoints.before(steps),
+          rewind: true
+        };
+        rewound = steps;
+      }),
+    (steps) =>
+      branch(() => {
+        pending = {
+          bytes: cutat(source, steps),
+          until: '0',
+          upto: Number(steps),
+          from: checkpoints.before(steps)
+        };
+        rewound = null;
+      })
+  );
   const kept = startkeptflights(status, (bytes) => {
     pending = {bytes: bytes, until: '0', upto: null, from: null};
     rewound = null;
@@ -133,7 +149,9 @@ export function startflights(params, status) {
         fs.writeFile(played, await inflate(params.get('flight')));
         module.ENV.SWINGBY_REPLAY = played;
       } catch (e) {
-        status.follow('the address\'s flight does not decode (' + e.message + '), so the run starts without it');
+        status.follow(
+          "the address's flight does not decode (" + e.message + '), so the run starts without it'
+        );
       }
     },
     ended() {
@@ -155,6 +173,6 @@ export function startflights(params, status) {
     // start() begins a run, with the settings of the address.
     startwith(start) {
       startrun = start;
-    },
+    }
   };
 }

@@ -39,8 +39,14 @@ export function startgallery(load) {
       }
       const words = described(FS);
       // The described ones in their order, then any others by name.
-      const order = [...words.keys()].filter((n) => files.includes(n + '.field'))
-        .concat(files.map((f) => f.slice(0, -'.field'.length)).filter((n) => !words.has(n)).sort());
+      const order = [...words.keys()]
+        .filter((n) => files.includes(n + '.field'))
+        .concat(
+          files
+            .map((f) => f.slice(0, -'.field'.length))
+            .filter((n) => !words.has(n))
+            .sort()
+        );
       for (const name of order) {
         const button = document.createElement('button');
         button.type = 'button';
@@ -56,6 +62,6 @@ export function startgallery(load) {
         button.addEventListener('click', () => load(name + '.field'));
         group.appendChild(button);
       }
-    },
+    }
   };
 }

@@ -14,35 +14,49 @@ export function startkeptflights(status, play) {
   let links = [];
 
   function show() {
-    return store.all().then((files) => {
-      for (const link of links) URL.revokeObjectURL(link);
-      links = [];
-      list.textContent = '';
-      for (const [name, bytes] of files) {
-        const item = document.createElement('li');
-        const link = document.createElement('a');
-        link.textContent = name;
-        link.download = name + '.flight';
-        link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/x-swingby-flight'}));
-        links.push(link.href);
-        item.append(link, button('play', 'Play ' + name, () => play(bytes)),
-                    button('delete', 'Delete ' + name, () => remove(name, bytes, [...list.children].indexOf(item))));
-        list.appendChild(item);
-      }
-    }, () => {});
+    return store.all().then(
+      (files) => {
+        for (const link of links) URL.revokeObjectURL(link);
+        links = [];
+        list.textContent = '';
+        for (const [name, bytes] of files) {
+          const item = document.createElement('li');
+          const link = document.createElement('a');
+          link.textContent = name;
+          link.download = name + '.flight';
+          link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/x-swingby-flight'}));
+          links.push(link.href);
+          item.append(
+            link,
+            button('play', 'Play ' + name, () => play(bytes)),
+            button('delete', 'Delete ' + name, () => remove(name, bytes, [...list.children].indexOf(item)))
+          );
+          list.appendChild(item);
+        }
+      },
+      () => {}
+    );
   }
 
   function remove(name, bytes, index) {
-    store.remove(name).then(show).then(() => {
-      status.say('deleted ' + name + ' ');
-      status.offer('undo', () => store.put(name, bytes).then((as) => {
-        status.say('kept ' + as);
-        return show();
-      }));
-      const rest = list.children;
-      const next = rest.length === 0 ? null : rest[Math.min(index, rest.length - 1)].querySelector('a');
-      if (next) next.focus();
-    }, (error) => status.say('cannot delete ' + name + ': ' + error));
+    store
+      .remove(name)
+      .then(show)
+      .then(
+        () => {
+          status.say('deleted ' + name + ' ');
+          status.offer('undo', () =>
+            store.put(name, bytes).then((as) => {
+              status.say('kept ' + as);
+              return show();
+            })
+          );
+          const rest = list.children;
+          const next = rest.length === 0 ? null : rest[Math.min(index, rest.length - 1)].querySelector('a');
+          if (next) next.focus();
+        },
+        (error) => status.say('cannot delete ' + name + ': ' + error)
+      );
   }
 
   store.watch(show);
@@ -52,6 +66,6 @@ export function startkeptflights(status, play) {
     // A run's flight, kept under the first free name of the series.
     keep(bytes) {
       return store.add('flight', bytes).then(show, () => {});
-    },
+    }
   };
 }

@@ -59,12 +59,17 @@ export function startcanvas(canvas) {
   const refit = () => fit(canvas, stage, statusrow);
   window.addEventListener('resize', refit);
   document.addEventListener('fullscreenchange', refit);
-  if (typeof ResizeObserver === 'function') new ResizeObserver(refit).observe(document.querySelector('header'));
+  if (typeof ResizeObserver === 'function')
+    new ResizeObserver(refit).observe(document.querySelector('header'));
   canvas.addEventListener('click', () => canvas.focus());
   refit();
   function fullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().then(() => canvas.focus(), () => {});
+    else
+      stage.requestFullscreen().then(
+        () => canvas.focus(),
+        () => {}
+      );
   }
   document.getElementById('full').addEventListener('click', fullscreen);
   return {
@@ -77,6 +82,6 @@ export function startcanvas(canvas) {
     },
     drawing: () => first < end,
     flush: draw,
-    fullscreen,
+    fullscreen
   };
 }

@@ -31,9 +31,11 @@ if (window.location.protocol === 'file:') {
   const announcer = startannouncer(canvas, status);
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
-  const start = startruns(params, {canvas, screen, status, files, controls, pace, flights, gallery, picture,
-                                   announcer},
-                          window.createswingby);
+  const start = startruns(
+    params,
+    {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer},
+    window.createswingby
+  );
   flights.startwith(start);
   if (document.readyState === 'complete') start();
   else window.addEventListener('load', () => start());

@@ -11,8 +11,12 @@ export function importolder(writable) {
       resolve();
       return;
     }
-    r.onupgradeneeded = function () { r.transaction.abort(); };
-    r.onerror = function () { resolve(); };
+    r.onupgradeneeded = function () {
+      r.transaction.abort();
+    };
+    r.onerror = function () {
+      resolve();
+    };
     r.onsuccess = function () {
       const old = r.result;
       if (!old.objectStoreNames.contains('FILE_DATA')) {
@@ -38,10 +42,17 @@ export function importolder(writable) {
             if (event.target.result === undefined) s.put({bytes: bytes, tab: 'earlier', time: 0}, name);
           };
         }
-        s.transaction.oncomplete = function () { resolve(); };
-        s.transaction.onerror = function () { resolve(); };
+        s.transaction.oncomplete = function () {
+          resolve();
+        };
+        s.transaction.onerror = function () {
+          resolve();
+        };
       };
-      all.onerror = function () { old.close(); resolve(); };
+      all.onerror = function () {
+        old.close();
+        resolve();
+      };
     };
   });
 }

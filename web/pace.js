@@ -52,10 +52,16 @@ export function startpace(params, canvas, status) {
   }
   document.addEventListener('keydown', (event) => {
     const t = event.target;
-    if (event.ctrlKey || event.altKey || event.metaKey || ['F5', 'F11', 'F12'].includes(event.key) ||
-        t instanceof HTMLInputElement || t instanceof HTMLSelectElement ||
-        (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) ||
-        ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock'].includes(event.key))
+    if (
+      event.ctrlKey ||
+      event.altKey ||
+      event.metaKey ||
+      ['F5', 'F11', 'F12'].includes(event.key) ||
+      t instanceof HTMLInputElement ||
+      t instanceof HTMLSelectElement ||
+      (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) ||
+      ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock'].includes(event.key)
+    )
       return;
     held(event.key === ' ' ? 'the space key' : 'the key ' + event.key);
   });
@@ -77,6 +83,6 @@ export function startpace(params, canvas, status) {
     },
     detach() {
       program = null;
-    },
+    }
   };
 }

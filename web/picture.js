@@ -31,6 +31,6 @@ export function startpicture(status) {
     attach(run, seed) {
       program = run;
       name = 'swingby-' + seed + '.png';
-    },
+    }
   };
 }

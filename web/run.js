@@ -24,7 +24,7 @@ const settings = {
   keys: 'SWINGBY_KEYS',
   stats: 'SWINGBY_STATS',
   until: 'SWINGBY_UNTIL',
-  checkpointsteps: 'SWINGBY_CHECKPOINT_STEPS',
+  checkpointsteps: 'SWINGBY_CHECKPOINT_STEPS'
 };
 
 const drawseed = () => String(Math.floor(Math.random() * 65536));
@@ -46,8 +46,13 @@ export function startruns(params, parts, create) {
     const bad = nameproblem(name);
     const notes = [];
     if (bad !== null) {
-      notes.push('the link\'s name ' + JSON.stringify(name) + ' cannot be a file\'s (' + bad +
-                 '), so its field is kept as shared');
+      notes.push(
+        "the link's name " +
+          JSON.stringify(name) +
+          " cannot be a file's (" +
+          bad +
+          '), so its field is kept as shared'
+      );
       name = 'shared';
     }
     let bytes;
@@ -56,7 +61,9 @@ export function startruns(params, parts, create) {
     } catch (e) {
       bytes = new Uint8Array(0);
     }
-    return files.shared(name, bytes).then(([stored, note]) => [stored, note === null ? notes : [...notes, note]]);
+    return files
+      .shared(name, bytes)
+      .then(([stored, note]) => [stored, note === null ? notes : [...notes, note]]);
   }
 
   // The end of the run: its words, with the way to another beside them.
@@ -65,8 +72,11 @@ export function startruns(params, parts, create) {
     pace.detach();
     screen.flush();
     flights.ended();
-    status.say(code === 0 ? 'The run has ended.'
-      : 'The program stopped with an error (exit status ' + code + '); the browser\'s console says more.');
+    status.say(
+      code === 0
+        ? 'The run has ended.'
+        : 'The program stopped with an error (exit status ' + code + "); the browser's console says more."
+    );
     document.body.dataset.exitstatus = String(code);
     againbutton.hidden = false;
     newfield.hidden = false;
@@ -100,7 +110,7 @@ export function startruns(params, parts, create) {
       exited(code) {
         if (!over) finish(code);
         over = true;
-      },
+      }
     };
   }
 
@@ -128,33 +138,36 @@ export function startruns(params, parts, create) {
     const hear = listener();
     const config = {
       arguments: params.has('planets') ? [params.get('planets')] : [],
-      preRun: [(module) => {
-        const env = module.ENV;
-        for (const [param, name] of Object.entries(settings))
-          if (params.has(param)) env[name] = params.get(param);
-        env.SWINGBY_SEED = run.seed;
-        module.addRunDependency('fields');
-        env.SWINGBY_GALLERY = gallery.folder;
-        gallery.show(module.FS);
-        let keeping = null;
-        files.fill(module)
-          .then((note) => {
-            keeping = note;
-            return flights.prepare(module, run.linked);
-          })
-          .then(() => run.linked && params.has('field') ? sharedfield() : [null, []])
-          .then(([field, notes]) => {
-            if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
-            files.list();
-            // Said once the program is about to take keys.
-            status.say('running', true);
-            if (keeping !== null) status.add(keeping);
-            // A field that loads has its words said with the program's.
-            if (field === null && notes.length > 0) status.add(notes.join('; '));
-            else for (const note of notes) status.follow(note);
-            module.removeRunDependency('fields');
-          });
-      }],
+      preRun: [
+        (module) => {
+          const env = module.ENV;
+          for (const [param, name] of Object.entries(settings))
+            if (params.has(param)) env[name] = params.get(param);
+          env.SWINGBY_SEED = run.seed;
+          module.addRunDependency('fields');
+          env.SWINGBY_GALLERY = gallery.folder;
+          gallery.show(module.FS);
+          let keeping = null;
+          files
+            .fill(module)
+            .then((note) => {
+              keeping = note;
+              return flights.prepare(module, run.linked);
+            })
+            .then(() => (run.linked && params.has('field') ? sharedfield() : [null, []]))
+            .then(([field, notes]) => {
+              if (field !== null) env.SWINGBY_FIELD = utf8bytes(field);
+              files.list();
+              // Said once the program is about to take keys.
+              status.say('running', true);
+              if (keeping !== null) status.add(keeping);
+              // A field that loads has its words said with the program's.
+              if (field === null && notes.length > 0) status.add(notes.join('; '));
+              else for (const note of notes) status.follow(note);
+              module.removeRunDependency('fields');
+            });
+        }
+      ],
       onRuntimeInitialized: () => {
         pace.attach(config);
         announcer.attach(config);
@@ -174,7 +187,7 @@ export function startruns(params, parts, create) {
       onExit: (code) => {
         hear.exited(code);
         flights.ended();
-      },
+      }
     };
     window.swingby = config; // for the tests
     controls.attach(config);
@@ -184,8 +197,10 @@ export function startruns(params, parts, create) {
     if (!keepfocus) canvas.focus();
   }
 
-  let run = {seed: params.has('seed') ? params.get('seed') : drawseed(),
-             linked: params.has('field') || params.has('flight')};
+  let run = {
+    seed: params.has('seed') ? params.get('seed') : drawseed(),
+    linked: params.has('field') || params.has('flight')
+  };
   const again = (keepfocus) => start(run, keepfocus === true);
   againbutton.addEventListener('click', () => again());
   newfield.addEventListener('click', () => {
@@ -193,8 +208,13 @@ export function startruns(params, parts, create) {
     start(run);
   });
   document.addEventListener('keydown', (event) => {
-    if (ended && document.body.dataset.exitstatus !== undefined && event.key === 'Enter' &&
-        !(event.target instanceof HTMLButtonElement) && !(event.target instanceof HTMLInputElement)) {
+    if (
+      ended &&
+      document.body.dataset.exitstatus !== undefined &&
+      event.key === 'Enter' &&
+      !(event.target instanceof HTMLButtonElement) &&
+      !(event.target instanceof HTMLInputElement)
+    ) {
       event.preventDefault();
       again();
     }

@@ -52,6 +52,6 @@ export function statusline(element) {
       button.textContent = label;
       button.addEventListener('click', act);
       element.appendChild(button);
-    },
+    }
   };
 }

@@ -20,8 +20,12 @@ let database = null;
 
 function request(r) {
   return new Promise(function (resolve, reject) {
-    r.onsuccess = function () { resolve(r.result); };
-    r.onerror = function () { reject(r.error); };
+    r.onsuccess = function () {
+      resolve(r.result);
+    };
+    r.onerror = function () {
+      reject(r.error);
+    };
   });
 }
 
@@ -35,7 +39,7 @@ function open() {
   if (opening !== null) return opening;
   opening = new Promise(function (resolve, reject) {
     const timer = setTimeout(function () {
-      reject(new Error('the browser\'s storage did not answer'));
+      reject(new Error("the browser's storage did not answer"));
     }, patience);
     let r;
     try {
@@ -49,34 +53,40 @@ function open() {
       for (const kind of ['fields', 'flights'])
         if (!r.result.objectStoreNames.contains(kind)) r.result.createObjectStore(kind);
     };
-    request(r).then(function (db) {
-      // A newer page in another tab asks for the database: let it have it,
-      // and open it again at the next call.
-      db.onversionchange = function () {
-        db.close();
-        database = null;
-        opening = null;
-      };
-      // The database is handed out only once the earlier files are in it,
-      // so that no caller reads the fields before they are.
-      return importolder(() => db.transaction('fields', 'readwrite').objectStore('fields')).then(() => db);
-    }).then(function (db) {
-      clearTimeout(timer);
-      database = db;
-      resolve(db);
-    }, function (error) {
-      clearTimeout(timer);
-      reject(error);
-    });
+    request(r)
+      .then(function (db) {
+        // A newer page in another tab asks for the database: let it have it,
+        // and open it again at the next call.
+        db.onversionchange = function () {
+          db.close();
+          database = null;
+          opening = null;
+        };
+        // The database is handed out only once the earlier files are in it,
+        // so that no caller reads the fields before they are.
+        return importolder(() => db.transaction('fields', 'readwrite').objectStore('fields')).then(() => db);
+      })
+      .then(
+        function (db) {
+          clearTimeout(timer);
+          database = db;
+          resolve(db);
+        },
+        function (error) {
+          clearTimeout(timer);
+          reject(error);
+        }
+      );
   });
-  opening.catch(function () { opening = null; });
+  opening.catch(function () {
+    opening = null;
+  });
   return opening;
 }
 
 function same(a, b) {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++)
-    if (a[i] !== b[i]) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
 }
 
@@ -93,7 +103,6 @@ function shelf(kind) {
     return database.transaction(kind, mode).objectStore(kind);
   }
 
-
   // Every stored file: [[name, bytes], ...].
   function all() {
     return open().then(function () {
@@ -109,14 +118,21 @@ function shelf(kind) {
           files.push([c.key, new Uint8Array(c.value.bytes)]);
           c.continue();
         };
-        cursor.onerror = function () { reject(cursor.error); };
+        cursor.onerror = function () {
+          reject(cursor.error);
+        };
       });
     });
   }
 
   function get(name) {
-    return open().then(function () { return request(store('readonly').get(name)); })
-      .then(function (record) { return record === undefined ? null : new Uint8Array(record.bytes); });
+    return open()
+      .then(function () {
+        return request(store('readonly').get(name));
+      })
+      .then(function (record) {
+        return record === undefined ? null : new Uint8Array(record.bytes);
+      });
   }
 
   // Keeps a file this tab saved; resolves to the name it is stored under.
@@ -143,7 +159,9 @@ function shelf(kind) {
           if (channel) channel.postMessage({name: stored});
           resolve(stored);
         };
-        s.transaction.onerror = function () { reject(s.transaction.error); };
+        s.transaction.onerror = function () {
+          reject(s.transaction.error);
+        };
       });
     });
   }
@@ -175,7 +193,9 @@ function shelf(kind) {
           if (written && channel) channel.postMessage({name: candidate(name, n)});
           resolve(candidate(name, n));
         };
-        s.transaction.onerror = function () { reject(s.transaction.error); };
+        s.transaction.onerror = function () {
+          reject(s.transaction.error);
+        };
       });
     });
   }
@@ -190,7 +210,9 @@ function shelf(kind) {
           if (channel) channel.postMessage({name: name, removed: true});
           resolve();
         };
-        s.transaction.onerror = function () { reject(s.transaction.error); };
+        s.transaction.onerror = function () {
+          reject(s.transaction.error);
+        };
       });
     });
   }
@@ -202,7 +224,10 @@ function shelf(kind) {
       const name = event.data && event.data.name;
       if (typeof name !== 'string') return;
       if (event.data.removed) changed(name, null);
-      else get(name).then(function (bytes) { if (bytes) changed(name, bytes); });
+      else
+        get(name).then(function (bytes) {
+          if (bytes) changed(name, bytes);
+        });
     };
   }
 

@@ -36,11 +36,15 @@ export function cutat(text, steps) {
   const next = keys.findIndex((key) => key.steps >= steps);
   const kept = next === -1 ? keys.length : next;
   const before = kept === 0 ? 0n : keys[kept - 1].steps;
-  return lines.slice(0, next === -1 ? endat : keys[next].line).join('\n') + '\nend ' +
-    (steps - before).toString(16) + '\n';
+  return (
+    lines.slice(0, next === -1 ? endat : keys[next].line).join('\n') +
+    '\nend ' +
+    (steps - before).toString(16) +
+    '\n'
+  );
 }
 
-const shown = (key) => key === '\\x20' ? 'space' : key === '\\x0d' ? 'Enter' : key;
+const shown = (key) => (key === '\\x20' ? 'space' : key === '\\x0d' ? 'Enter' : key);
 const counted = (steps) => BigInt(steps).toLocaleString('en');
 
 // rewind(steps) and playon(steps) start those runs.
@@ -64,11 +68,15 @@ export function starttimeline(rewind, playon) {
   // The arrows go a hundredth of the flight (with Shift, one step), the
   // page keys a tenth; each is a rewind.
   slider.addEventListener('keydown', (event) => {
-    const by = {ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -10, PageUp: 10}[event.key];
+    const by = {ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -10, PageUp: 10}[
+      event.key
+    ];
     if (by === undefined) return;
     event.preventDefault();
     const most = Number(slider.max);
-    const stride = event.shiftKey ? Math.sign(by) : Math.sign(by) * Math.max(1, Math.round(most * Math.abs(by) / 100));
+    const stride = event.shiftKey
+      ? Math.sign(by)
+      : Math.sign(by) * Math.max(1, Math.round((most * Math.abs(by)) / 100));
     const value = Math.min(most, Math.max(1, Number(slider.value) + stride));
     if (String(value) === slider.value) return;
     slider.value = String(value);
@@ -95,8 +103,10 @@ export function starttimeline(rewind, playon) {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = shown(key.key);
-        button.setAttribute('aria-label', 'rewind to step ' + counted(key.steps) + ', before the key ' +
-                            shown(key.key));
+        button.setAttribute(
+          'aria-label',
+          'rewind to step ' + counted(key.steps) + ', before the key ' + shown(key.key)
+        );
         button.dataset.steps = String(key.steps);
         button.addEventListener('click', () => rewind(key.steps));
         item.appendChild(button);
@@ -112,6 +122,6 @@ export function starttimeline(rewind, playon) {
       list.hidden = true;
       playbutton.hidden = true;
       box.hidden = true;
-    },
+    }
   };
 }
