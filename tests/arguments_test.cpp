@@ -106,3 +106,59 @@ TEST(Atof, MatchesTheNearestDoubleOnPlainDecimals)
     EXPECT_EQ(atofvalue("infinity"), 0.0);
     EXPECT_EQ(atofvalue("1e99999999999999999999"), std::strtod("1e400", nullptr));
 }
+
+TEST(PlanetCount, AnArgumentThatGivesOtherThanItSaysIsSaidInOneLine)
+{
+    // What the line says for each; null: nothing is said, the count is
+    // just what the argument asks for.
+    struct {
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{}, nullptr},
+        {{"7"}, nullptr},
+        {{"12.9"}, nullptr},
+        {{"  \t7"}, nullptr},
+        {{"7 "}, nullptr},
+        {{"1e1"}, nullptr},
+        {{"20"}, nullptr},
+        {{"-4"}, nullptr},
+        {{"abc"}, "the planet count 'abc' is not a number; using 5 planets"},
+        {{""}, "the planet count '' is not a number; using 5 planets"},
+        {{"--helpme"}, "the planet count '--helpme' is not a number; using 5 planets"},
+        {{"inf"}, "the planet count 'inf' is not a number; using 5 planets"},
+        {{"5 extra"}, "the planet count '5 extra' is not a number: it reads as 5 up to ' extra'; using 5 planets"},
+        {{"12abc"}, "the planet count '12abc' is not a number: it reads as 12 up to 'abc'; using 12 planets"},
+        {{"0x10"},
+         "the planet count '0x10' is not a number: it reads as 0 up to 'x10', and 0 planets means the default; "
+         "using 5 planets"},
+        {{"-4abc"}, "the planet count '-4abc' is not a number: it reads as -4 up to 'abc'; the field is empty"},
+        {{"0"}, "the planet count '0' is 0 once truncated, and 0 planets means the default; using 5 planets"},
+        {{"-0.9"},
+         "the planet count '-0.9' is 0 once truncated, and 0 planets means the default; using 5 planets"},
+        {{"21"}, "the planet count '21' is more than the 20 planets a field holds; using 20 planets"},
+        {{"1e999"}, "the planet count '1e999' is more than the 20 planets a field holds; using 20 planets"},
+        {{"\x1b]0;x\x07"}, "the planet count '\\x1b]0;x\\x07' is not a number; using 5 planets"},
+        {{"3", "4"}, "2 arguments, but the planet count is read only from a lone one; using 5 planets"},
+        {{"3", "4", "x"}, "3 arguments, but the planet count is read only from a lone one; using 5 planets"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char *> argv;
+        std::string name = "swingby";
+        argv.push_back(&name[0]);
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        char note[1000] = "untouched";
+        bool said = planetcountnote(static_cast<int>(args.size() + 1), argv.data(), note, sizeof note);
+        std::string shown = c.args.empty() ? "no argument" : "'" + c.args[0] + "'";
+        if (c.said == nullptr) {
+            EXPECT_FALSE(said) << shown << ": " << note;
+            EXPECT_STREQ(note, "untouched") << shown;
+        } else {
+            EXPECT_TRUE(said) << shown;
+            EXPECT_EQ(std::string(note), std::string("swingby: ") + c.said) << shown;
+        }
+    }
+}

@@ -166,6 +166,14 @@ released=$(date -u -d "$(dpkg-parsechangelog -l "$source/debian/changelog" -S Da
 grep -q "<release version=\"[^\"]*\" date=\"$released\"" "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" ||
     fail "the metainfo's release is not dated $released"
 head -n1 "$source/data/swingby.6" | grep -q "^\.TH SWINGBY 6 $released " || fail "the man page is not dated $released"
+# One version: the changelog's (without a Debian revision), the program's,
+# the metainfo's newest release and the man page's.
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+version=${version%-*}
+[ "$("$stage/usr/games/swingby" --version)" = "swingby $version" ] || fail "swingby --version does not say $version"
+grep -m1 '<release ' "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" | grep -qF "version=\"$version\"" ||
+    fail "the metainfo's newest release is not $version"
+head -n1 "$source/data/swingby.6" | grep -qF " \"swingby $version\" " || fail "the man page is not of version $version"
 
 # The Debian packages, with dpkg-buildpackage from debian/, twice.
 if [ "$packages" = no ]; then

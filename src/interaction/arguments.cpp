@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../display/console.h"
 #include "../sim/field.h"
 #include "../sim/word.h"
 
@@ -17,8 +18,11 @@ static bool isspace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-double atofvalue(const char *s)
+double atofvalue(const char *text, const char **end)
 {
+    const char *s = text;
+    if (end != nullptr)
+        *end = text;
     while (isspace(*s))
         s++;
     bool negative = false;
@@ -60,6 +64,8 @@ double atofvalue(const char *s)
     }
     if (!anydigit)
         return 0;
+    if (end != nullptr)
+        *end = s;
     if (*s == 'e' || *s == 'E') {
         const char *e = s + 1;
         bool down = false;
@@ -71,6 +77,8 @@ double atofvalue(const char *s)
                 if (power < 100000) // far past where every double is 0 or infinite
                     power = power * 10 + (*e - '0');
             scale += down ? -power : power;
+            if (end != nullptr)
+                *end = e;
         }
     }
     if (count == 0)
@@ -103,4 +111,44 @@ int16_t planetcountfor(int argc, char **argv)
     if (count == 0)
         count = 5;
     return count;
+}
+
+bool planetcountnote(int argc, char **argv, char *out, int outsize)
+{
+    int16_t count = planetcountfor(argc, argv);
+    if (argc > 2) {
+        std::snprintf(out, outsize,
+                      "swingby: %d arguments, but the planet count is read only from a lone one; using %d planets",
+                      argc - 1, count);
+        return true;
+    }
+    if (argc != 2)
+        return false;
+    const char *end = nullptr;
+    double value = std::trunc(atofvalue(argv[1], &end));
+    const char *rest = end;
+    while (isspace(*rest))
+        rest++;
+    char shown[400];
+    printable(argv[1], shown, sizeof shown);
+    char why[600];
+    if (end == argv[1]) {
+        std::snprintf(why, sizeof why, "is not a number");
+    } else if (*rest != '\0') {
+        char after[400];
+        printable(end, after, sizeof after);
+        std::snprintf(why, sizeof why, "is not a number: it reads as %g up to '%s'%s", value == 0 ? 0.0 : value,
+                      after, value == 0 ? ", and 0 planets means the default" : "");
+    } else if (value == 0) {
+        std::snprintf(why, sizeof why, "is 0 once truncated, and 0 planets means the default");
+    } else if (value > maxplanets) {
+        std::snprintf(why, sizeof why, "is more than the %d planets a field holds", maxplanets);
+    } else {
+        return false;
+    }
+    if (count < 0)
+        std::snprintf(out, outsize, "swingby: the planet count '%s' %s; the field is empty", shown, why);
+    else
+        std::snprintf(out, outsize, "swingby: the planet count '%s' %s; using %d planets", shown, why, count);
+    return true;
 }

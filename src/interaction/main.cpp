@@ -1,6 +1,7 @@
 // swingby: a probe traced through a random field of planets, one pixel per
 // integration step, steered from the keyboard.
 
+#include <cstdio>
 #include <ctime>
 
 #include "../display/events.h"
@@ -18,6 +19,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "fieldfile.h"
+#include "options.h"
 #include "runloop.h"
 
 int main(int argc, char **argv)
@@ -27,6 +29,10 @@ int main(int argc, char **argv)
     // Before the display starts, which may wait on a display server, and
     // before anything opens a file.
     keepstandardstreams();
+    // --help and --version answer without a display.
+    int answered = answeroption(argc, argv);
+    if (answered >= 0)
+        return answered;
     catchquitsignals();
     registerbgidriver(EGAVGA_driver);
     initgraph(&graphdriver, &graphmode, "");
@@ -49,6 +55,9 @@ int main(int argc, char **argv)
     statusseed(seed16);
 
     planetcount = replay ? runflight.planets : planetcountfor(argc, argv);
+    char note[1000];
+    if (!replay && planetcountnote(argc, argv, note, sizeof note))
+        std::fprintf(stderr, "%s\n", note);
     statusplanets(planetcount);
     // Unset, the pace stays as it is (the page sets its own before the
     // start), but a replay that someone watches keeps the flight's.
