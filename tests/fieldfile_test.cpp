@@ -192,6 +192,7 @@ TEST_F(FieldFiles, BadLoadsChangeNothing)
     mkfifo("afifo", 0644);
     std::string longname(200, 'n');
     writebytes(longname.substr(0, 150), words({1, 2, 0})); // a prefix must not be opened instead
+    writebytes("a", words({1, 2, 0}));
 
     struct {
         std::string line;
@@ -214,6 +215,35 @@ TEST_F(FieldFiles, BadLoadsChangeNothing)
         // "txt.exe").
         {"\xe2\x80\xaetxt.exe\xe2\x81\xa9\n",
          "cannot open \\xe2\\x80\\xaetxt.exe\\xe2\\x81\\xa9: No such file or directory\n"},
+        // The Arabic letter mark, the left-to-right and right-to-left marks
+        // and the isolates turn text around too; the line and paragraph
+        // separators break the line.
+        {"a\xd8\x9c"
+         "b\xe2\x80\x8e"
+         "c\xe2\x80\x8f"
+         "d\xe2\x81\xa6"
+         "e\xe2\x81\xa7"
+         "f\xe2\x81\xa8\n",
+         "cannot open "
+         "a\\xd8\\x9cb\\xe2\\x80\\x8ec\\xe2\\x80\\x8fd\\xe2\\x81\\xa6e\\xe2\\x81\\xa7f\\xe2\\x81\\xa8: No "
+         "such file or directory\n"},
+        {"a\xe2\x80\xa8"
+         "b\xe2\x80\xa9\n",
+         "cannot open a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9: No such file or directory\n"},
+        // What is no UTF-8 at all: a UTF-16 surrogate, a code point above
+        // U+10FFFF, a lead byte of no character, overlong forms of "/" and
+        // of a control character; the characters beside them stay whole.
+        {"\xed\xa0\x80"
+         "a\xf4\x90\x80\x80"
+         "b\xf8\x88\x80\x80"
+         "c\xc0\xaf"
+         "d\xe0\x80\x9b"
+         "\xc3\xa9\n",
+         "cannot open "
+         "\\xed\\xa0\\x80a\\xf4\\x90\\x80\\x80b\\xf8\\x88\\x80\\x80c\\xc0\\xafd\\xe0\\x80\\x9b\xc3\xa9: No "
+         "such file or directory\n"},
+        // A file's name ends at a NUL: "a" is there, and is not what was typed.
+        {std::string("a\0b\n", 4), "cannot load a\\x00b: a name may not hold a NUL character\n"},
         {"\n", ""},
         {"", ""}, // the input ends at the prompt
     };

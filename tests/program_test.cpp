@@ -113,7 +113,8 @@ TEST(Program, ADisplayThatCannotStart)
     std::vector<std::vector<std::string>> envs = {
         {"SDL_VIDEODRIVER=x11", "DISPLAY", "WAYLAND_DISPLAY", "SWINGBY_SCREENSHOT=shot.png"},
         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, // SDL would fall back to a window nobody sees
-        {"SWINGBY_VIDEO=nosuch"},
+        // A display that is none is named, escaped, and the default tried.
+        {"SWINGBY_VIDEO=\033[2Jheadless", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
     };
     for (const auto &env : envs) {
         std::string dir = freshdir("nodisplay");
@@ -123,6 +124,9 @@ TEST(Program, ADisplayThatCannotStart)
         EXPECT_NE(r.err, "") << "a reason for the user";
         EXPECT_EQ(readbytes(dir + "/shot.png"), "") << "no picture of a screen that never was";
     }
+    outcome r = runswingby(envs.back(), {}, "", ".");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+              "swingby: SWINGBY_VIDEO=\\x1b[2Jheadless is none of window or headless; using window\n");
 }
 
 TEST(Program, StatsLine)
@@ -167,8 +171,6 @@ TEST(Program, BadSettingsAreNamedAndReplacedByTheirDefaults)
          "swingby: SWINGBY_STEP=\\xe2\\x80\\xaeralacs is none of auto or scalar; using auto\n"},
         {"SWINGBY_STATS=yes", "swingby: SWINGBY_STATS=yes is none of 0 or 1; using 0\n"},
         {"SWINGBY_FRAME_STEPS=\xe2\x81\xa6\x9b", ""}, // only read with SWINGBY_FRAMES
-        {"SWINGBY_VIDEO=\033[2Jheadless",
-         "swingby: SWINGBY_VIDEO=\\x1b[2Jheadless is no display; use window or headless\n"},
     };
     for (const auto &c : cases) {
         outcome r = runswingby(with(headless, {c.setting}), {}, "", ".");

@@ -61,8 +61,8 @@ extern const backend webbackend;
 extern const backend *const backends[];
 extern const int backendcount;
 
-// The backend SWINGBY_VIDEO names, or the default; null, after a line that
-// lists the choices, for a name that is none of them.
+// The backend SWINGBY_VIDEO names, or the default; the default too, after a
+// line that lists the choices, for a name that is none of them.
 const backend *choosebackend();
 
 // The backend in use, null while the display is not up.

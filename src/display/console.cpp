@@ -72,11 +72,13 @@ void printable(const char *text, char *out, int outsize)
         const unsigned char *start = s;
         long code = utf8next(s);
         // Control characters, C1 ones included, and bytes that are no UTF-8
-        // could move a terminal's cursor or retitle it, and the
+        // could move a terminal's cursor or retitle it, the line and
+        // paragraph separators break a line as a line end does, and the
         // bidirectional controls could show a name reversed: each is shown
         // as \xNN, byte by byte.
-        bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0x200E ||
-                       code == 0x200F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+        bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0x061C ||
+                       code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
+                       (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
         if (!control && n + (s - start) < outsize) {
             for (; start < s; start++)
                 out[n++] = static_cast<char>(*start);

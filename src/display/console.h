@@ -22,7 +22,9 @@ int conreadline(char *buf, int size);
 void conerror(const char *text);
 
 // text as a line a terminal may show safely: control characters (C1 ones
-// too), the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
-// U+2066 to U+2069) and bytes that are no UTF-8 become \xNN, byte by byte;
-// cut to fit outsize.
+// too), the line and paragraph separators (U+2028, U+2029), the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066
+// to U+2069) and bytes that are no UTF-8 (surrogates, overlong forms and
+// code points above U+10FFFF among them) become \xNN, byte by byte; cut to
+// fit outsize.
 void printable(const char *text, char *out, int outsize);

@@ -36,8 +36,6 @@ void initgraph(short *graphdriver, short *graphmode, const char *)
     if (!driverregistered || *graphdriver != 9 || *graphmode != 2)
         return;
     const backend *b = choosebackend();
-    if (b == nullptr)
-        return;
     std::memset(screen, 0, sizeof screen);
     textcursorhome();
     drawcolour = 15;

@@ -28,14 +28,19 @@ int keyringpop(keyring &k)
 
 long utf8next(const unsigned char *&s)
 {
+    const unsigned char *start = s;
     long code = *s++;
     if (code < 0x80)
         return code;
-    int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : -1;
+    int more = code >= 0xF8 ? -1 : code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : -1;
     if (more < 0)
-        return -1; // a continuation byte where a character should start
+        return -1; // a continuation byte where a character should start, or 0xF8 to 0xFF
     code &= 0x3F >> more;
     for (; more > 0 && (*s & 0xC0) == 0x80; more--)
         code = (code << 6) | (*s++ & 0x3F);
-    return more == 0 ? code : -1;
+    // Each length has a least code point: a shorter form would do below it,
+    // and such an overlong form could hide a "/" or a control character.
+    static const long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool scalar = code >= least[s - start] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    return more == 0 && scalar ? code : -1;
 }

@@ -13,5 +13,6 @@ void keyringpush(keyring &k, int code); // dropped when the ring is full
 int keyringpop(keyring &k);             // -1 when it is empty
 
 // The code point of the next character of UTF-8 text, stepping past it; -1
-// for a malformed one.
+// for a malformed one: a stray or missing continuation byte, an overlong
+// form, a UTF-16 surrogate or a code point above U+10FFFF.
 long utf8next(const unsigned char *&s);

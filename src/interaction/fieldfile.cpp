@@ -228,6 +228,21 @@ static void loadfield()
     }
     if (n <= 0) // an empty line or the end of input: no load, nothing changes
         return;
+    // A file's name ends at its first NUL: a name typed with one would open
+    // a file that is not the one named.
+    if (std::memchr(fname, '\0', static_cast<size_t>(n)) != nullptr) {
+        char shown[4 * sizeof fname];
+        int at = 0;
+        for (int i = 0; i < n && at < static_cast<int>(sizeof shown) - 5; i++) {
+            if (fname[i] == '\0')
+                at += std::snprintf(shown + at, sizeof shown - at, "\\x00");
+            else
+                shown[at++] = fname[i];
+        }
+        shown[at] = '\0';
+        report("load", shown, "a name may not hold a NUL character");
+        return;
+    }
     loadnamed(fname);
 }
 
