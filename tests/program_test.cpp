@@ -110,23 +110,40 @@ TEST(Program, TheScreenshotIsA16ColourPalettePicture)
 TEST(Program, ADisplayThatCannotStart)
 {
     const std::string message = "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n";
-    std::vector<std::vector<std::string>> envs = {
-        {"SDL_VIDEODRIVER=x11", "DISPLAY", "WAYLAND_DISPLAY", "SWINGBY_SCREENSHOT=shot.png"},
-        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, // SDL would fall back to a window nobody sees
+    // One line that names the display tried and what to do instead, and
+    // nothing of what the libraries beneath say (the Wayland library's
+    // "error: XDG_RUNTIME_DIR is invalid" where there is no Wayland).
+    const std::string instead = "; to run without one, set SWINGBY_VIDEO=headless or use the page in a browser "
+                                "(make web)\n";
+    struct {
+        std::vector<std::string> env;
+        std::string err;
+    } cases[] = {
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY", "WAYLAND_DISPLAY", "SWINGBY_SCREENSHOT=shot.png"},
+         "swingby: no window: SDL_VIDEODRIVER=x11 opens no display (x11 not available)" + instead},
+        // SDL would fall back to a window nobody sees.
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "swingby: no window: neither DISPLAY nor WAYLAND_DISPLAY names a display" + instead},
+        {{"DISPLAY=:4093", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "swingby: no window: the display DISPLAY=:4093 cannot be opened" + instead},
+        {{"DISPLAY", "WAYLAND_DISPLAY=nowhere", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "swingby: no window: the display WAYLAND_DISPLAY=nowhere cannot be opened" + instead},
+        {{"DISPLAY=:4093\x1b[2J", "WAYLAND_DISPLAY=nowhere", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=/nonexistent"},
+         "swingby: no window: neither WAYLAND_DISPLAY=nowhere nor DISPLAY=:4093\\x1b[2J can be opened" + instead},
         // A display that is none is named, escaped, and the default tried.
-        {"SWINGBY_VIDEO=\033[2Jheadless", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {{"SWINGBY_VIDEO=\033[2Jheadless", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "swingby: SWINGBY_VIDEO=\\x1b[2Jheadless is none of window or headless; using window\n"
+         "swingby: no window: neither DISPLAY nor WAYLAND_DISPLAY names a display" +
+             instead},
     };
-    for (const auto &env : envs) {
+    for (const auto &c : cases) {
         std::string dir = freshdir("nodisplay");
-        outcome r = runswingby(env, {}, "", dir);
-        EXPECT_EQ(r.status, 255) << env[0];
-        EXPECT_EQ(r.out, message) << env[0];
-        EXPECT_NE(r.err, "") << "a reason for the user";
+        outcome r = runswingby(c.env, {}, "", dir);
+        EXPECT_EQ(r.status, 255) << c.env[0];
+        EXPECT_EQ(r.out, message) << c.env[0];
+        EXPECT_EQ(r.err, c.err) << c.env[0];
         EXPECT_EQ(readbytes(dir + "/shot.png"), "") << "no picture of a screen that never was";
     }
-    outcome r = runswingby(envs.back(), {}, "", ".");
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-              "swingby: SWINGBY_VIDEO=\\x1b[2Jheadless is none of window or headless; using window\n");
 }
 
 TEST(Program, StatsLine)

@@ -57,7 +57,7 @@ startwindow() {
     local attempt
     for attempt in 1 2; do
         launchwindow "$@" && return 0
-        grep -q 'no display to open a window on' "$work/err" 2>/dev/null || break
+        grep -q 'no window: ' "$work/err" 2>/dev/null || break
         echo "note: the X server refused a connection; starting again"
     done
     return 1

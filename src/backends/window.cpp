@@ -33,7 +33,7 @@ std::thread presenter;
 std::mutex lock;                 // guards everything below that is not atomic
 std::condition_variable changed; // a key came, the presenter started or failed
 int startstate;                  // 0 starting, 1 running, -1 failed
-char failure[256];
+char failure[2000];
 
 uint8_t snapshot[screenheight][screenwidth];
 bool snapshotfresh;

@@ -1,6 +1,7 @@
 #include "windowvideo.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "../display/backend.h"
+#include "../display/console.h"
 #include "../system/settings.h"
 #include "windowdress.h"
 
@@ -59,6 +61,62 @@ bool fellback(const char *driver)
         return false;
     const char *asked = settingtext("SDL_VIDEODRIVER");
     return asked == nullptr || std::strstr(asked, driver) == nullptr;
+}
+
+// The drivers worth trying, where the user has not named one: those whose
+// display the environment names.  SDL would otherwise try each in turn,
+// and the Wayland library says on standard error why it found none
+// ("error: XDG_RUNTIME_DIR is invalid..."), to the user who has no Wayland.
+void choosedrivers()
+{
+    if (settingtext("SDL_VIDEODRIVER") != nullptr)
+        return;
+    char drivers[64] = "";
+    if (settingtext("DISPLAY") != nullptr)
+        std::strcat(drivers, "x11,");
+    const char *wayland = settingtext("WAYLAND_DISPLAY");
+    const char *runtime = settingtext("XDG_RUNTIME_DIR");
+    if (wayland != nullptr) {
+        char socket[4096];
+        std::snprintf(socket, sizeof socket, "%s/%s", wayland[0] == '/' || runtime == nullptr ? "" : runtime,
+                      wayland);
+        struct stat st;
+        if ((wayland[0] == '/' || runtime != nullptr) && stat(socket, &st) == 0)
+            std::strcat(drivers, "wayland,");
+    }
+    // A console's own display, without X or Wayland.
+    std::strcat(drivers, "kmsdrm");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+}
+
+// The line for a window that could not open: which display was tried, and
+// what works without it.
+void nodisplay(char *failure, int size, const char *reason)
+{
+    const char *x = settingtext("DISPLAY"), *wayland = settingtext("WAYLAND_DISPLAY");
+    const char *driver = settingtext("SDL_VIDEODRIVER");
+    char x11shown[300] = "", waylandshown[300] = "", tried[800];
+    if (x != nullptr)
+        printable(x, x11shown, sizeof x11shown);
+    if (wayland != nullptr)
+        printable(wayland, waylandshown, sizeof waylandshown);
+    if (driver != nullptr) {
+        char shown[300];
+        printable(driver, shown, sizeof shown);
+        std::snprintf(tried, sizeof tried, "SDL_VIDEODRIVER=%s opens no display (%s)", shown, reason);
+    } else if (x != nullptr && wayland != nullptr) {
+        std::snprintf(tried, sizeof tried, "neither WAYLAND_DISPLAY=%s nor DISPLAY=%s can be opened", waylandshown,
+                      x11shown);
+    } else if (x != nullptr || wayland != nullptr) {
+        std::snprintf(tried, sizeof tried, "the display %s=%s cannot be opened",
+                      x != nullptr ? "DISPLAY" : "WAYLAND_DISPLAY", x != nullptr ? x11shown : waylandshown);
+    } else {
+        std::snprintf(tried, sizeof tried, "neither DISPLAY nor WAYLAND_DISPLAY names a display");
+    }
+    std::snprintf(failure, size,
+                  "no window: %s; to run without one, set SWINGBY_VIDEO=headless or use the page in a "
+                  "browser (make web)",
+                  tried);
 }
 
 // The largest whole factor that fits the desktop; 0 when its size is not
@@ -175,16 +233,16 @@ bool openvideo(char *failure, int size)
     // and typed text pass between SDL and the server intact.  Only
     // LC_CTYPE: numbers are still read the C way.
     std::setlocale(LC_CTYPE, "");
+    choosedrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::snprintf(failure, size, "%s", SDL_GetError());
+        nodisplay(failure, size, SDL_GetError());
         return false;
     }
     const char *driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0)
         catchconnectionloss();
     if (driver == nullptr || fellback(driver)) {
-        std::snprintf(failure, size, "no display to open a window on (SDL found only '%s')",
-                      driver == nullptr ? "nothing" : driver);
+        nodisplay(failure, size, driver == nullptr ? "none" : driver);
         SDL_Quit();
         return false;
     }
