@@ -3,12 +3,13 @@
 // field types "L", the name and Enter as the keyboard would.
 
 // Starts the buttons and the load field; returns attach(run), which points
-// them at a run of the program (Emscripten's module object).
+// them at a run of the program (Emscripten's module object), press(codes),
+// which hands it the codes of a key (keys.js), and load(name).
 export function startcontrols(canvas, status) {
   let program = null;
 
   function send(code) {
-    if (program !== null && typeof program._webpadkey === 'function') program._webpadkey(code);
+    if (program !== null && typeof program._webkey === 'function') program._webkey(code);
   }
 
   // Characters as the keyboard gives them, Latin-1 codes (the program
@@ -18,6 +19,7 @@ export function startcontrols(canvas, status) {
   }
   // Why text cannot be typed at the program's prompt, or null.
   function untypable(text) {
+    if (new TextEncoder().encode(text).length > 159) return 'the name is longer than 159 bytes';
     for (const ch of text) {
       const code = ch.codePointAt(0);
       if (code < 32 || code === 127 || (code >= 128 && code < 160))
@@ -60,41 +62,12 @@ export function startcontrols(canvas, status) {
     }
     load(input.value);
   });
-  // Alt+C takes the keyboard from the canvas to the controls, and back,
-  // without a key for the program, so a run goes on (Tab would end it).
-  // By the key's place, as Alt changes the character on some layouts.
-  document.addEventListener(
-    'keydown',
-    (event) => {
-      if (!event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyC') return;
-      event.preventDefault();
-      if (document.activeElement === canvas) document.getElementById('speed').focus();
-      else canvas.focus();
-    },
-    true
-  );
-  // Keys typed into the page's own fields, and Enter or space on its
-  // buttons, are the page's: the program does not see them.
-  window.addEventListener(
-    'keydown',
-    (event) => {
-      const t = event.target;
-      if (
-        t instanceof HTMLInputElement ||
-        t instanceof HTMLSelectElement ||
-        t instanceof HTMLTextAreaElement
-      ) {
-        event.stopImmediatePropagation();
-      } else if (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
-        event.stopImmediatePropagation();
-      }
-    },
-    true
-  );
-
   return {
     attach(run) {
       program = run;
+    },
+    press(codes) {
+      for (const code of codes) send(code);
     },
     load
   };

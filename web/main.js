@@ -7,6 +7,7 @@ import {startcontrols} from './controls.js';
 import {startfiles} from './files.js';
 import {startflights} from './flights.js';
 import {startgallery} from './gallery.js';
+import {startkeys} from './keys.js';
 import {startpace} from './pace.js';
 import {startpicture} from './picture.js';
 import {startruns} from './run.js';
@@ -29,11 +30,17 @@ if (window.location.protocol === 'file:') {
   const gallery = startgallery(controls.load);
   const picture = startpicture(status);
   const announcer = startannouncer(canvas, status);
+  const keys = startkeys({
+    canvas,
+    fullscreen: screen.fullscreen,
+    controls: document.getElementById('speed'),
+    held: pace.held
+  });
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
   const start = startruns(
     params,
-    {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer},
+    {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer, keys},
     window.createswingby
   );
   flights.startwith(start);

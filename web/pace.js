@@ -3,7 +3,8 @@
 // The program takes it in within a frame.
 
 // The speed control starts at the address's speed; returns attach(run) for
-// a run whose runtime is up, and detach() once it has ended.
+// a run whose runtime is up, detach() once it has ended, and held(what),
+// told of a key for the program (keys.js).
 export function startpace(params, canvas, status) {
   const speed = document.getElementById('speed');
   const pause = document.getElementById('pause');
@@ -50,21 +51,6 @@ export function startpace(params, canvas, status) {
   function held(what) {
     if (program !== null && paused()) status.say('paused: ' + what + ' waits until "go on"');
   }
-  document.addEventListener('keydown', (event) => {
-    const t = event.target;
-    if (
-      event.ctrlKey ||
-      event.altKey ||
-      event.metaKey ||
-      ['F5', 'F11', 'F12'].includes(event.key) ||
-      t instanceof HTMLInputElement ||
-      t instanceof HTMLSelectElement ||
-      (t instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) ||
-      ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock'].includes(event.key)
-    )
-      return;
-    held(event.key === ' ' ? 'the space key' : 'the key ' + event.key);
-  });
   document.addEventListener('click', (event) => {
     const button = event.target instanceof Element && event.target.closest('#pad button, #commands button');
     if (button) held(button.getAttribute('aria-label'));
@@ -83,6 +69,7 @@ export function startpace(params, canvas, status) {
     },
     detach() {
       program = null;
-    }
+    },
+    held
   };
 }

@@ -30,13 +30,12 @@ const settings = {
 const drawseed = () => String(Math.floor(Math.random() * 65536));
 
 // parts: {canvas, screen, status, files, controls, pace, flights, gallery,
-// picture, announcer}; create is Emscripten's factory.  Returns start(),
+// picture, announcer, keys}; create is Emscripten's factory.  Returns start(),
 // which starts the first run.
 export function startruns(params, parts, create) {
-  const {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer} = parts;
+  const {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer, keys} = parts;
   const againbutton = document.getElementById('again');
   const newfield = document.getElementById('newfield');
-  let ended = true;
 
   // The address's field; resolves to the name it is stored under (the same
   // again for run again, as the bytes are the same) and the words to say
@@ -68,10 +67,10 @@ export function startruns(params, parts, create) {
 
   // The end of the run: its words, with the way to another beside them.
   function finish(code) {
-    ended = true;
     pace.detach();
     screen.flush();
     flights.ended();
+    keys.detach(() => again());
     status.say(
       code === 0
         ? 'The run has ended.'
@@ -132,7 +131,6 @@ export function startruns(params, parts, create) {
   function start(run, keepfocus) {
     againbutton.hidden = true;
     newfield.hidden = true;
-    ended = false;
     status.say('starting', true);
     address(run);
     const hear = listener();
@@ -179,7 +177,6 @@ export function startruns(params, parts, create) {
         if (note !== null) status.say(note);
       },
       swingbyEvent: hear.told,
-      swingbyFullscreen: () => screen.fullscreen(),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       // An end the program did not tell (a failure that exits at once);
@@ -191,6 +188,7 @@ export function startruns(params, parts, create) {
     };
     window.swingby = config; // for the tests
     controls.attach(config);
+    keys.attach(controls.press);
     picture.attach(config, run.seed);
     delete document.body.dataset.exitstatus;
     create(config);
@@ -206,18 +204,6 @@ export function startruns(params, parts, create) {
   newfield.addEventListener('click', () => {
     run = {seed: drawseed(), linked: false};
     start(run);
-  });
-  document.addEventListener('keydown', (event) => {
-    if (
-      ended &&
-      document.body.dataset.exitstatus !== undefined &&
-      event.key === 'Enter' &&
-      !(event.target instanceof HTMLButtonElement) &&
-      !(event.target instanceof HTMLInputElement)
-    ) {
-      event.preventDefault();
-      again();
-    }
   });
   return again;
 }

@@ -7,17 +7,14 @@
 // exactly the picture a headless run makes.
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "../display/backend.h"
 #include "../display/console.h"
 #include "../display/events.h"
 #include "../display/keyboard.h"
 #include "../display/keyring.h"
-#include "../display/textscreen.h"
 #include "../system/settings.h"
 #include "webframe.h"
 
@@ -32,7 +29,6 @@ keyring keys;
 const char *script; // scripted keys, or null
 long long stepsperkey;
 
-EM_JS(void, webfullscreen, (), { Module.swingbyFullscreen(); });
 // The page decides where a run's title and a command's outcome show.
 EM_JS(void, webshowstatus, (const char *title, const char *note), {
     if (Module.swingbyStatus)
@@ -84,86 +80,12 @@ void pushkey(int code)
     waketurn();
 }
 
-void pushextended(int scancode)
-{
-    pushkey(0);
-    pushkey(scancode);
-}
-
-// The first character of UTF-8 text, or -1 if there is more than one.
-int onecharacter(const char *s)
-{
-    const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
-    long code = utf8next(u);
-    return *u == 0 ? static_cast<int>(code) : -1;
-}
-
-struct named {
-    const char *name;
-    int scancode;
-};
-
-// PC scan codes by KeyboardEvent.key, and for the keypad by .code.
-const named extendedkeys[] = {
-    {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71}, {"End", 79},
-    {"PageUp", 73},  {"PageDown", 81},  {"Insert", 82},    {"Delete", 83},     {"F1", 59},   {"F2", 60},
-    {"F3", 61},      {"F4", 62},        {"F5", 63},        {"F6", 64},         {"F7", 65},   {"F8", 66},
-    {"F9", 67},      {"F10", 68},       {"F11", 133},      {"F12", 134},
-};
-const named keypadkeys[] = {
-    {"Numpad8", 72}, {"Numpad2", 80}, {"Numpad4", 75}, {"Numpad6", 77},       {"Numpad7", 71}, {"Numpad1", 79},
-    {"Numpad9", 73}, {"Numpad3", 81}, {"Numpad0", 82}, {"NumpadDecimal", 83}, {"Numpad5", 76},
-};
-
-int lookup(const named *table, int n, const char *name)
-{
-    for (int i = 0; i < n; i++)
-        if (std::strcmp(table[i].name, name) == 0)
-            return table[i].scancode;
-    return -1;
-}
-
-EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
-{
-    if (script != nullptr)
-        return EM_FALSE; // a scripted run takes no keys from the page
-    int c = onecharacter(e->key);
-    if (std::strcmp(e->key, "Enter") == 0 && e->altKey) {
-        webfullscreen();
-        return EM_TRUE;
-    }
-    // The browser's own: its shortcuts with Ctrl, Alt or Meta, reload (F5),
-    // full screen (F11) and its tools (F12).  The program never sees them.
-    if (e->ctrlKey || e->altKey || e->metaKey)
-        return EM_FALSE;
-    if (std::strcmp(e->key, "F5") == 0 || std::strcmp(e->key, "F11") == 0 || std::strcmp(e->key, "F12") == 0)
-        return EM_FALSE;
-    if (std::strcmp(e->key, "Enter") == 0)
-        c = 13;
-    else if (std::strcmp(e->key, "Escape") == 0)
-        c = 27;
-    else if (std::strcmp(e->key, "Tab") == 0)
-        c = 9;
-    else if (std::strcmp(e->key, "Backspace") == 0)
-        c = 8;
-    if (c >= 0 && c <= 255 && (c >= 32 || c == 13 || c == 27 || c == 9 || c == 8) && c != 127) {
-        pushkey(c); // with Num Lock on the keypad's keys are digits here
-        return EM_TRUE;
-    }
-    int scan = std::strncmp(e->code, "Numpad", 6) == 0
-                   ? lookup(keypadkeys, sizeof keypadkeys / sizeof keypadkeys[0], e->code)
-                   : lookup(extendedkeys, sizeof extendedkeys / sizeof extendedkeys[0], e->key);
-    if (scan >= 0) {
-        pushextended(scan);
-        return EM_TRUE;
-    }
-    return EM_FALSE; // modifiers alone and keys a PC keyboard did not have
-}
-
 } // namespace
 
-// The page's own buttons: the codes a key would give, into the same queue.
-extern "C" EMSCRIPTEN_KEEPALIVE void webpadkey(int code)
+// The page's keys and buttons, as the codes a PC keyboard gives (a key
+// without a character code as 0 and its scan code): the page decides which
+// keys are the program's (keys.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void webkey(int code)
 {
     if (script == nullptr && code >= 0 && code <= 255)
         pushkey(code);
@@ -177,7 +99,6 @@ bool webstart()
     script = settingtextorempty("SWINGBY_KEYS"); // empty: no keys, so the run ends after stepsperkey steps
     stepsperkey = settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL);
     stepsuntilkey = script != nullptr ? stepsperkey : keysanytime;
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onkey);
     presentall();
     present();
     return true;
@@ -185,7 +106,6 @@ bool webstart()
 
 void webstop()
 {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
     tellrelaunches();
     present();
 }
