@@ -80,6 +80,13 @@ TEST(Flights, EveryKindOfRecordReadsBackAsWritten)
     EXPECT_STREQ(read.text[read.records[8].slot], "my \\field\x01\xc3\xa9");
     EXPECT_STREQ(read.text[read.records[9].slot], "No such file or directory");
     EXPECT_EQ(encoded(read), t);
+
+    // A copy with CRLF line ends is the same flight.
+    std::string crlf;
+    for (char c : t)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_EQ(decoded(crlf), "");
+    EXPECT_EQ(encoded(read), t);
 }
 
 // A flight of ten minutes at full speed (some 26 million steps a second
@@ -146,7 +153,12 @@ TEST(Flights, ABadFlightGetsOneLineThatSaysWhy)
         {"cut inside a field", good.substr(0, good.find("c8000000")), "it is cut short after line 7"},
         {"steps out of order", head + "64 6\n-5 6\nend 0\n", "line 6: steps out of order"},
         {"a key count in the millions", keys(200000), "it holds more than 100000 keys"},
-        {"larger than any flight", keys(2000000), "it is 8000051 bytes long, more than any flight"},
+        {"larger than any flight", keys(2000000),
+         "it is 8000051 bytes long, more than any flight (3916064 at most)"},
+        // A CR is a line end's only before its LF.
+        {"a CR inside a line", head + "64\r 6\nend 0\n", "line 5: no record of a flight"},
+        {"a CR alone at the end", head + "end 0\r", "it is cut short after line 4"},
+        {"a CR after a line's CR", head + "end 0\r\r\n", "line 5: the end needs the steps"},
         {"a damaged field", damaged, "line 8: the field in it is damaged (its check sum does not match)"},
         {"a field too long", head + "0 L\ntyped f\nfield 127 00000000 " + std::string(254, '0') + "\nend 0\n",
          "line 7: the field in it is damaged (its length"},

@@ -102,6 +102,16 @@ TEST(FlightRuns, ARecordedReplayIsTheSameFlight)
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(readbytes(dir + "/two"), readbytes(dir + "/one"));
     EXPECT_EQ(filesin(dir), (std::vector<std::string>{"one", "orbsnapA", "two"}));
+
+    // A copy with CRLF line ends, as some editors and mailers leave it.
+    std::string crlf;
+    for (char c : readbytes(dir + "/one"))
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writebytes(dir + "/crlf", crlf);
+    outcome third = runswingby(headless({"SWINGBY_REPLAY=crlf", "SWINGBY_RECORD=three"}), {}, "", dir);
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(said(third), said(second));
+    EXPECT_EQ(readbytes(dir + "/three"), readbytes(dir + "/one"));
 }
 
 // SWINGBY_UNTIL ends a replay at a step: the picture there is the one of a
@@ -134,6 +144,11 @@ TEST(FlightRuns, ABadFlightIsOneLineAndARunAsIfNoneWereGiven)
     writebytes(dir + "/garbage", std::string("\x89PNG\r\n\x1a\n", 8));
     writebytes(dir + "/future", "swingby-flight 9\nplanets 5\n");
     writebytes(dir + "/cut", "swingby-flight 1\nplanets 5\nseed 1\nspeed 0\n64 6\n");
+    // Its size is said as it is, not as far as the program read it.
+    writebytes(dir + "/big", "");
+    writebytes(dir + "/huge", "");
+    std::filesystem::resize_file(dir + "/big", 8000000);
+    std::filesystem::resize_file(dir + "/huge", 100000000);
     std::vector<std::string> env = headless({"SWINGBY_SEED=1", "SWINGBY_STEPS_PER_KEY=20000"});
     std::vector<std::string> plain = env;
     plain.push_back("SWINGBY_SCREENSHOT=plain.png");
@@ -146,6 +161,9 @@ TEST(FlightRuns, ABadFlightIsOneLineAndARunAsIfNoneWereGiven)
          "swingby: cannot replay garbage: it is no flight: it does not begin with \"swingby-flight\"\n"},
         {"future", "swingby: cannot replay future: it is a flight of version 9; this program plays version 1\n"},
         {"cut", "swingby: cannot replay cut: it is cut short: no end line after line 5\n"},
+        {"big", "swingby: cannot replay big: it is 8000000 bytes long, more than any flight (3916064 at most)\n"},
+        {"huge",
+         "swingby: cannot replay huge: it is 100000000 bytes long, more than any flight (3916064 at most)\n"},
         {".", "swingby: cannot replay .: Is a directory\n"},
     };
     for (const auto &c : cases) {

@@ -4,7 +4,8 @@
 // typed at the load prompt, and the first bytes of each field file a load
 // read.  Replaying a flight gives its run again, pixel for pixel.
 //
-// The file is text, one record a line, documented in the README:
+// The file is text, one record a line, each ended by LF or CRLF,
+// documented in the README:
 //
 //     swingby-flight 1
 //     planets 7
@@ -60,6 +61,7 @@ long encodeflight(const flight &f, char *out);
 
 // Reads the text of a flight file.  Returns null, or one line of why the
 // text is no flight this program can play (then f holds nothing of use).
+// A text longer than flighttextmost is none, whatever it holds.
 const char *decodeflight(const char *text, long length, flight &f, char *why, int whysize);
 
 // FNV-1a over the planet count, the seed and the first records of a flight,

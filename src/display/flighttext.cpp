@@ -166,6 +166,10 @@ bool nextline(reader &r)
     r.line = r.at;
     const char *newline = static_cast<const char *>(std::memchr(r.at, '\n', static_cast<size_t>(r.end - r.at)));
     r.lineend = newline != nullptr ? newline : r.end;
+    // A flight copied through a system or an editor of CRLF line ends
+    // plays: a CR is never part of a record (it is written \x0d there).
+    if (newline != nullptr && r.lineend > r.line && r.lineend[-1] == '\r')
+        r.lineend--;
     r.at = newline != nullptr ? newline + 1 : r.end;
     r.number++;
     return true;
@@ -325,7 +329,8 @@ const char *decodeflight(const char *text, long length, flight &f, char *why, in
     f.count = f.keys = f.texts = f.fields = 0;
     f.endsteps = 0;
     if (length > flighttextmost) {
-        std::snprintf(why, whysize, "it is %ld bytes long, more than any flight", length);
+        std::snprintf(why, whysize, "it is %ld bytes long, more than any flight (%ld at most)", length,
+                      flighttextmost);
         return why;
     }
     reader r = {text, text + length, text, text, 0, why, whysize};

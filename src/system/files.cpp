@@ -16,7 +16,7 @@ void reason(char *why, int whysize, int error)
     std::snprintf(why, whysize, "%s", std::strerror(error));
 }
 
-long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize)
+long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize, long long *wholesize)
 {
     // Non-blocking, so that a FIFO or a device is turned away instead of
     // hanging the program until something writes to it.
@@ -39,6 +39,8 @@ long readfilestart(const char *name, unsigned char *buf, long size, char *why, i
             std::snprintf(why, whysize, "not a regular file");
         return -1;
     }
+    if (wholesize != nullptr)
+        *wholesize = static_cast<long long>(st.st_size);
     long got = 0;
     while (got < size) {
         ssize_t n = read(fd, buf + got, static_cast<size_t>(size - got));
@@ -54,6 +56,9 @@ long readfilestart(const char *name, unsigned char *buf, long size, char *why, i
         got += n;
     }
     close(fd);
+    // A file that grew while it was read is at least as long as what was.
+    if (wholesize != nullptr && *wholesize < got)
+        *wholesize = got;
     return got;
 }
 

@@ -3,8 +3,10 @@
 
 // Reads the first size bytes (or fewer, if the file is shorter) of the
 // regular file name into buf and returns how many there were; -1 when it
-// cannot, with the reason in why ("No such file or directory").
-long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize);
+// cannot, with the reason in why ("No such file or directory").  Given
+// wholesize, the file's whole size goes there, read or not.
+long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize,
+                   long long *wholesize = nullptr);
 
 // Makes name a file of exactly these bytes, all or nothing: they go to a
 // new file that replaces the old one only once it is complete and on disk.

@@ -37,9 +37,16 @@ bool startreplay()
     char name[800];
     shown(path, name, sizeof name);
     char why[300];
-    // One byte more than a flight can take shows a file that is too long.
-    long length = readfilestart(path, reinterpret_cast<unsigned char *>(text), sizeof text, why, sizeof why);
-    if (length < 0 || decodeflight(text, length, runflight, why, sizeof why) != nullptr) {
+    // One byte more than a flight can take shows a file that is too long;
+    // its size is said as it is, not as far as it was read.
+    long long size = 0;
+    long length =
+        readfilestart(path, reinterpret_cast<unsigned char *>(text), sizeof text, why, sizeof why, &size);
+    if (length > flighttextmost)
+        std::snprintf(why, sizeof why, "it is %lld bytes long, more than any flight (%ld at most)", size,
+                      flighttextmost);
+    if (length < 0 || length > flighttextmost ||
+        decodeflight(text, length, runflight, why, sizeof why) != nullptr) {
         std::fprintf(stderr, "swingby: cannot replay %s: %s\n", name, why);
         return false;
     }
