@@ -210,7 +210,7 @@ TEST(Program, PathsThatCannotBeWrittenAreShownEscaped)
     auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=10", "SWINGBY_SCREENSHOT=no/\033]0;x\007\xe2\x80\x8f.png",
                                "SWINGBY_FRAMES=no\xc2\x9b", "SWINGBY_FRAME_STEPS=5"});
     outcome r = runswingby(env, {}, "", dir);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "swingby: cannot write the frame no\\xc2\\x9b/frame000001.png: No such file or directory; no "
                      "more frames\n"
                      "swingby: cannot write the screenshot no/\\x1b]0;x\\x07\\xe2\\x80\\x8f.png: No such file "
@@ -313,7 +313,7 @@ TEST(Program, AScreenshotThatCannotBeWrittenKeepsTheOlderOne)
     // Not a byte more may be written, but errors go to popen's pipe.
     std::string out = shell(dir, "ulimit -f 0; SWINGBY_VIDEO=headless SWINGBY_STEPS_PER_KEY=1000 "
                                  "SWINGBY_SCREENSHOT=shot.png \"$0\" 5 </dev/null; echo status=$?");
-    EXPECT_EQ(out, "swingby: cannot write the screenshot shot.png: File too large\nstatus=0\n");
+    EXPECT_EQ(out, "swingby: cannot write the screenshot shot.png: File too large\nstatus=1\n");
     EXPECT_EQ(readbytes(dir + "/shot.png"), "the older picture");
     EXPECT_EQ(listing(dir), "shot.png\n");
 
@@ -327,4 +327,40 @@ TEST(Program, AScreenshotThatCannotBeWrittenKeepsTheOlderOne)
     std::vector<uint8_t> pixels;
     std::vector<uint32_t> palette;
     EXPECT_TRUE(readpicture(dir + "/shot.png", pixels, palette));
+}
+
+TEST(Program, WhatARunWasAskedToWriteAndCouldNotEndsItWithStatus1)
+{
+    // Each output asked for, where it can and where it cannot be written;
+    // the run goes on to its end either way, and the status tells.
+    struct {
+        std::vector<std::string> env;
+        int status;
+    } cases[] = {
+        {{"SWINGBY_SCREENSHOT=shot.png"}, 0},
+        {{"SWINGBY_SCREENSHOT=-"}, 0},
+        {{"SWINGBY_SCREENSHOT=missing/shot.png"}, 1},
+        {{"SWINGBY_RECORD=run.flight"}, 0},
+        {{"SWINGBY_RECORD=missing/run.flight"}, 1},
+        {{"SWINGBY_FRAMES=frames"}, 0},
+        {{"SWINGBY_FRAMES=missing"}, 1},
+        {{"SWINGBY_FRAMES=held"}, 1}, // another run's frames are there
+        {{"SWINGBY_SCREENSHOT=shot.png", "SWINGBY_RECORD=run.flight", "SWINGBY_FRAMES=frames"}, 0},
+        {{"SWINGBY_SCREENSHOT=shot.png", "SWINGBY_RECORD=missing/run.flight", "SWINGBY_FRAMES=frames"}, 1},
+    };
+    for (const auto &c : cases) {
+        std::string dir = freshdir("outputs");
+        mkdir((dir + "/frames").c_str(), 0755);
+        mkdir((dir + "/held").c_str(), 0755);
+        writebytes(dir + "/held/frame000001.png", "another run's");
+        outcome r =
+            runswingby(with(headless, with({"SWINGBY_STEPS_PER_KEY=30000", "SWINGBY_FRAME_STEPS=20000"}, c.env)),
+                       {"7"}, "S6", dir);
+        std::string shown;
+        for (const std::string &e : c.env)
+            shown += e + " ";
+        EXPECT_EQ(r.status, c.status) << shown << r.err;
+        EXPECT_EQ(r.err.empty(), c.status == 0) << shown << "a line for each failure";
+        EXPECT_EQ(readbytes(dir + "/orbsnapA").size(), 48u) << shown << "the run went on";
+    }
 }

@@ -46,10 +46,11 @@ TEST(TimeLapse, FramesComeInOrderAndTheLastIsTheScreenshot)
     ASSERT_EQ(e.status, 0);
     EXPECT_EQ(readbytes(early + "/shot.png"), readbytes(dir + "/frames/frame000002.png"));
 
-    // A directory that is not there: one line, and the run goes on.
+    // A directory that is not there: one line, and the run goes on, to
+    // end with the failure.
     std::string none = freshdir("noframes");
     outcome n = runswingby(with(env, {"SWINGBY_FRAMES=missing"}), {"7"}, "6 ", none);
-    EXPECT_EQ(n.status, 0);
+    EXPECT_EQ(n.status, 1);
     EXPECT_EQ(n.err, "swingby: cannot write the frame missing/frame000001.png: No such file or directory; no more "
                      "frames\n");
     EXPECT_FALSE(readbytes(none + "/shot.png").empty());
@@ -78,7 +79,7 @@ TEST(TimeLapse, ADirectoryThatHoldsFramesOfAnotherRunGetsNone)
         for (const std::string &name : c.names)
             writebytes(frames + name, "old " + name);
         outcome r = runswingby(env, {"7"}, "6 ", dir);
-        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.status, c.first != nullptr ? 1 : 0) << "frames asked for and not written are a failure";
         for (const std::string &name : c.names)
             EXPECT_EQ(readbytes(frames + name), "old " + name) << "never touched";
         std::string stats = r.err.substr(r.err.rfind("steps="));

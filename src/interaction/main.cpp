@@ -78,9 +78,11 @@ int main(int argc, char **argv)
     runloop();
 
     eventended(0);
-    endsession();
+    bool written = endsession();
     closegraph();
     releasequitsignals();
     restorecrtmode();
-    return 0;
+    // What the run was asked to write and could not is a failure, as any
+    // program reports one.
+    return written ? 0 : exitunwritten;
 }

@@ -98,8 +98,10 @@ void startrecording(int16_t planets, uint16_t seed, long long speed)
     recordflight(savewhilerunning);
 }
 
-void endrecording()
+bool endrecording()
 {
-    if (recordpath != nullptr)
-        saverecording(true);
+    if (recordpath == nullptr)
+        return true;
+    saverecording(true);
+    return !failing;
 }

@@ -11,5 +11,7 @@ bool startreplay();
 
 // Records the run to SWINGBY_RECORD's path, if set: written every few
 // seconds while it runs, through the atomic replace, and at the end.
+// endrecording is false when the last write failed: the flight on disk, if
+// any, is not the whole run.
 void startrecording(int16_t planets, uint16_t seed, long long speed);
-void endrecording();
+bool endrecording();

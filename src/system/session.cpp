@@ -40,18 +40,20 @@ static void reportstats()
                  seconds, rate, active->frames(), frameswritten(), seed);
 }
 
-void endsession()
+bool endsession()
 {
     if (active == nullptr)
-        return;
-    endrecording();
+        return true;
+    bool written = endrecording();
     if (const char *path = settingtext("SWINGBY_SCREENSHOT")) {
         char why[200];
         if (!writescreenshot(path, why, sizeof why)) {
             char shown[1000];
             printable(path, shown, sizeof shown);
             std::fprintf(stderr, "swingby: cannot write the screenshot %s: %s\n", shown, why);
+            written = false;
         }
     }
     reportstats();
+    return written && timelapsewhole();
 }

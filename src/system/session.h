@@ -6,5 +6,8 @@
 void startsession();
 
 // Before the display goes down, while the screen still holds the last
-// picture: SWINGBY_SCREENSHOT and SWINGBY_STATS.
-void endsession();
+// picture: SWINGBY_SCREENSHOT and SWINGBY_STATS.  False when the flight,
+// the screenshot or the time-lapse was asked for and not written whole,
+// which ends the run with a failure.
+bool endsession();
+constexpr int exitunwritten = 1;

@@ -14,6 +14,7 @@
 static const char *framedir;
 static long every;
 static long written;
+static bool broken; // frames were asked for and some could not be written
 
 // The first frame file (frame and six digits, .png) that dir holds, in
 // name; false when it holds none or cannot be read.
@@ -46,6 +47,7 @@ void starttimelapse()
                 ? 0
                 : static_cast<long>(settingnumber("SWINGBY_FRAME_STEPS", 20000, 1, 1000000000000LL));
     written = 0;
+    broken = false;
     // Frames of this run among those of another would make one video of
     // both without a word, so a directory that holds frames gets none.
     char held[16];
@@ -55,6 +57,7 @@ void starttimelapse()
         std::fprintf(stderr, "swingby: %s already holds the frames of another run (%s); no frames are written\n",
                      shown, held);
         every = 0;
+        broken = true;
     }
 }
 
@@ -82,7 +85,13 @@ void writeframe()
         printable(path, shown, sizeof shown);
         std::fprintf(stderr, "swingby: cannot write the frame %s: %s; no more frames\n", shown, why);
         every = 0;
+        broken = true;
         return;
     }
     written++;
+}
+
+bool timelapsewhole()
+{
+    return !broken;
 }

@@ -17,3 +17,7 @@ long framesteps();
 // Writes the next frame.  The first failure is reported and ends the
 // time-lapse; the run goes on.
 void writeframe();
+
+// False when frames were asked for and not all of them were written (a
+// write failed, or the directory held another run's).
+bool timelapsewhole();
