@@ -16,8 +16,11 @@ TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool
 # What dpkg-buildpackage needs beyond the program's own build: its tools and the
 # tests' library (the package build runs the tests).
 PACKAGE_PACKAGES = build-essential debhelper dpkg-dev lintian libgtest-dev
+# The checkers, and the libraries of the tests and benchmarks, whose sources
+# are checked only where they are built.
+STYLE_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev clang-format clang-tidy
 
-.PHONY: run test bench build package web serve check-style deps-run deps-test deps-package clean
+.PHONY: run test bench build package web serve check-style deps-run deps-test deps-package deps-style clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
@@ -53,7 +56,7 @@ serve: web
 	cd $(BUILD)-web && python3 -m http.server 8640 --bind 127.0.0.1
 
 # clang-format and clang-tidy (their configurations are in the repository).
-check-style: build
+check-style: deps-style build
 	./tools/check-style $(BUILD)
 
 # Installs, with apt-get, only the Debian packages that are missing.
@@ -63,6 +66,8 @@ deps-test:
 	@./tools/install-packages $(TEST_PACKAGES)
 deps-package:
 	@./tools/install-packages $(RUN_PACKAGES) $(PACKAGE_PACKAGES)
+deps-style:
+	@./tools/install-packages $(STYLE_PACKAGES)
 
 clean:
 	rm -rf $(BUILD)
