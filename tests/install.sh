@@ -50,6 +50,10 @@ done
     "$stage/usr/games/swingby" >/dev/null && cmp -s orbsnapA "$stage/usr/share/games/swingby/fields/figure8.field") ||
     fail "the installed program does not load figure8.field from its gallery"
 
+# The package's autopkgtest, run against the staged program.
+(cd "$source" && SWINGBY="$stage/usr/games/swingby" AUTOPKGTEST_TMP="$work/autopkgtest" sh debian/tests/headless \
+    >"$work/autopkgtest.log" 2>&1) || { cat "$work/autopkgtest.log"; fail "debian/tests/headless"; }
+
 # The field type: the save series and *.field, opened by the program.
 if command -v update-mime-database >/dev/null; then
     mkdir -p "$work/mime/packages" "$work/applications"
