@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -142,6 +143,31 @@ TEST(Checkpoints, AReplayTakesTheCheckpointsOfItsRun)
         }
     }
     EXPECT_EQ(compared, 4);
+}
+
+// A long run keeps few checkpoints: one every n steps until there are 64,
+// then every 2n, every 4n from 128n on, and so on, each at a multiple of
+// the spacing of its time.
+TEST(Checkpoints, TheirSpacingDoublesAsTheRunGoesOn)
+{
+    std::string dir = freshdir("spacing");
+    std::filesystem::create_directory(dir + "/checkpoints");
+    outcome r = runswingby(headless({"SWINGBY_SEED=12", "SWINGBY_STEPS_PER_KEY=39950", "SWINGBY_RECORD=it.flight",
+                                     "SWINGBY_CHECKPOINTS=checkpoints", "SWINGBY_CHECKPOINT_STEPS=100"}),
+                           {}, "", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        long long from, to, every;
+    } spans[] = {{100, 6400, 100}, {6600, 12800, 200}, {13200, 25600, 400}, {26400, 39200, 800}};
+    std::vector<long long> want;
+    for (const auto &s : spans)
+        for (long long step = s.from; step <= s.to; step += s.every)
+            want.push_back(step);
+    std::vector<long long> taken;
+    for (const auto &e : std::filesystem::directory_iterator(dir + "/checkpoints"))
+        taken.push_back(std::stoll(e.path().stem().string()));
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, want);
 }
 
 // A checkpoint that is not one of the flight, or none at all, gets one

@@ -207,6 +207,10 @@ TEST_F(FieldFiles, BadLoadsChangeNothing)
         {longname + "\n", "cannot load it: the name is longer than 159 bytes\n"},
         // Control characters of a typed name reach no terminal as they are.
         {"\033]0;pwned\007\n", "cannot open \\x1b]0;pwned\\x07: No such file or directory\n"},
+        // DEL, which a terminal may take as a rubout of what stands before.
+        {"ab\x7f\x7f"
+         "cd\n",
+         "cannot open ab\\x7f\\x7fcd: No such file or directory\n"},
         {"a\x9b"
          "b\xc2\x9b"
          "c\xc3\xa9\n",

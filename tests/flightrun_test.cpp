@@ -242,3 +242,34 @@ TEST(FlightRuns, AFlightThatDoesNotFitItsRunEndsWhereItStopsFitting)
 }
 
 } // namespace
+
+namespace {
+
+// A recording is written again every few seconds while its run goes on:
+// the run's own earlier writes are its flight, not a file to keep, so the
+// directory holds the flight alone.  The flight of an earlier run at the
+// same name is kept, once.
+TEST(FlightRuns, ARunsOwnFlightIsRewrittenAndOnlyAnEarlierRunsIsKept)
+{
+    std::string dir = freshdir("rewritten");
+    // A key every half second for five seconds: the flight is written at
+    // two and four seconds and at the end.
+    auto record = [&](int seed) {
+        outcome r = runswingby({"SWINGBY_VIDEO=headless", "SWINGBY_SEED=" + std::to_string(seed),
+                                "SWINGBY_SPEED=2000", "SWINGBY_STEPS_PER_KEY=1000", "SWINGBY_RECORD=it.flight"},
+                               {}, std::string(10, '6'), dir);
+        EXPECT_EQ(r.status, 0);
+        return r.err;
+    };
+    EXPECT_EQ(record(3), "");
+    EXPECT_EQ(listing(dir), "it.flight\n");
+    std::string first = readbytes(dir + "/it.flight");
+    ASSERT_EQ(first.rfind("swingby-flight 1\nplanets 5\nseed 3\n", 0), 0u) << first;
+
+    EXPECT_EQ(record(4), "swingby: the earlier flight there is kept as it.flight.~1~\n");
+    EXPECT_EQ(listing(dir), "it.flight\nit.flight.~1~\n");
+    EXPECT_EQ(readbytes(dir + "/it.flight.~1~"), first);
+    EXPECT_EQ(readbytes(dir + "/it.flight").rfind("swingby-flight 1\nplanets 5\nseed 4\n", 0), 0u);
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support.h"
+#include "system/backup.h"
 
 namespace {
 
@@ -92,6 +93,44 @@ TEST(Saves, RunsSavingAtTheSameTimeLoseNothing)
     for (const auto &v : versions) {
         std::set<std::string> distinct(v.second.begin(), v.second.end());
         EXPECT_EQ(distinct.size(), v.first == "orbsnapA" ? 5u : 4u) << v.first << ": one of each run";
+    }
+}
+
+// Where a save goes through a temporary name (a file system without
+// unnamed files, or one whose renames take no flags), the earlier file is
+// kept by a link made before it is replaced, and two runs that save at the
+// same moment may both link it.  The one that finds it kept already, under
+// a lower number, takes its link back: the file is kept once.
+TEST(Saves, AFileKeptByAnotherRunAtTheSameMomentIsKeptOnce)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> before; // backups there: "=" a link to the file, else their bytes
+        std::string kept;                // the backup the save reports
+        std::string after;
+    } cases[] = {
+        {"no backup yet", {}, "f.~1~", "f\nf.~1~\n"},
+        {"kept by another run", {"="}, "f.~1~", "f\nf.~1~\n"},
+        {"kept by another run after an older backup", {"older", "="}, "f.~2~", "f\nf.~1~\nf.~2~\n"},
+        {"an older backup only", {"older"}, "f.~2~", "f\nf.~1~\nf.~2~\n"},
+    };
+    for (const auto &c : cases) {
+        std::string dir = freshdir("keptonce");
+        std::string name = dir + "/f";
+        writebytes(name, "from before");
+        for (size_t i = 0; i < c.before.size(); i++) {
+            std::string backup = name + ".~" + std::to_string(i + 1) + "~";
+            if (c.before[i] == "=")
+                ASSERT_EQ(link(name.c_str(), backup.c_str()), 0) << c.what;
+            else
+                writebytes(backup, c.before[i]);
+        }
+        char backup[4200];
+        struct stat kept;
+        ASSERT_EQ(keepnumbered(name.c_str(), name.c_str(), backup, sizeof backup, &kept), 0) << c.what;
+        EXPECT_EQ(backup, dir + "/" + c.kept) << c.what;
+        EXPECT_EQ(listing(dir), c.after) << c.what;
+        EXPECT_EQ(readbytes(dir + "/" + c.kept), "from before") << c.what;
     }
 }
 

@@ -294,6 +294,52 @@ TEST_F(Window, TheConsoleLineIsEditedAndEchoedOnTheScreen)
     EXPECT_STREQ(buf, "\xc3\xa9");
 }
 
+// Backspace at the start of the line has nothing to take back: the prompt
+// stays whole and what is typed after it is the line.
+TEST_F(Window, BackspaceAtTheStartOfTheLineLeavesThePrompt)
+{
+    auto white = [](int line) {
+        int count = 0;
+        for (int y = line * 16; y < line * 16 + 16; y++)
+            for (int x = 0; x < screenwidth; x++)
+                count += getpixel(x, y) == 15;
+        return count;
+    };
+    char buf[160];
+    conwrite("Load what file?");
+    push({text("a"), keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    ASSERT_EQ(conreadline(buf, sizeof buf), 1);
+    conwrite("Load what file?");
+    push({keydown(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), keydown(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE),
+          text("a"), keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    EXPECT_EQ(conreadline(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "a");
+    EXPECT_EQ(white(1), white(0)) << "the second prompt and its line are drawn as the first";
+}
+
+// Keys typed while the program is busy wait for it, and are performed one
+// after another: as many as the longest name a prompt takes and its Enter
+// (a name pasted into the window arrives so).
+TEST_F(Window, ALongNameTypedAheadIsReadWhole)
+{
+    std::vector<SDL_Event> name(159, text("n"));
+    name.push_back(keydown(SDL_SCANCODE_RETURN, SDLK_RETURN));
+    push(name);
+    // The window takes them all in before the program reads one.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A second Enter ends the line if the first was lost.
+    push({keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
+    char buf[160];
+    EXPECT_EQ(conreadline(buf, sizeof buf), 159);
+    EXPECT_EQ(std::string(buf), std::string(159, 'n'));
+    ASSERT_TRUE(waitforkey());
+    EXPECT_EQ(getch(), 13) << "the second Enter is the next key";
+}
+
 // The window of this process, as the presenter thread made it.
 SDL_Window *ourwindow()
 {
