@@ -2,6 +2,7 @@
 # make test   installs what is missing, builds and runs the tests
 # make bench  builds and runs the benchmarks, and measures the window under Xvfb
 # make package   builds the Debian source and binary packages in $(BUILD)/package/
+# make dist      makes the release tarball, dist/swingby-VERSION.tar.xz
 # make web       builds the browser version; make serve serves it on 127.0.0.1
 # make check-style  clang-format and clang-tidy over the C++, prettier and ESLint over the page
 
@@ -20,7 +21,7 @@ PACKAGE_PACKAGES = build-essential debhelper dpkg-dev lintian libgtest-dev
 # are checked only where they are built.
 STYLE_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev clang-format clang-tidy
 
-.PHONY: run test bench build package web serve check-style deps-run deps-test deps-package deps-style clean
+.PHONY: run test bench build package dist web serve check-style deps-run deps-test deps-package deps-style clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
@@ -44,6 +45,11 @@ build:
 # its -dbgsym, the source package and the .changes, in $(BUILD)/package/.
 package: deps-package
 	JOBS=$(JOBS) ./tools/debian-package $(BUILD)/package
+
+# The release tarball of the tracked and new files, the same bytes from the
+# same tree (tools/dist): what the source package is built from.
+dist:
+	./tools/dist dist
 
 # The browser version in $(BUILD)-web/: swingby.html with its .js and .wasm.
 web: deps-run

@@ -186,11 +186,21 @@ elif ! command -v dpkg-buildpackage >/dev/null || ! command -v dh >/dev/null ||
     ! (cd "$source" && dpkg-checkbuilddeps 2>/dev/null); then
     echo "skipped: the Debian packages (no dpkg-buildpackage, debhelper or build dependencies; make test installs them)"
 else
+    # The second from a copy of the tree as a checkout under umask 077
+    # leaves it (files 0600 and 0700, directories 0700), built under that
+    # umask: the packages, the source package too, are the same bytes.
+    mkdir "$work/private"
+    tar -C "$work/private" -xf "$("$source/tools/dist" "$work/dist")"
+    private=$(ls -d "$work"/private/swingby-*)
+    chmod -R go-rwx "$private"
     # nocheck: this suite is the check, and it is running.
     for n in 1 2; do
-        DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" "$source/tools/debian-package" "$work/deb$n" \
-            >"$work/deb$n.log" 2>&1 ||
-            { cat "$work/deb$n.log"; fail "dpkg-buildpackage"; }
+        from=$source
+        [ $n = 2 ] && from=$private
+        (
+            [ $n = 2 ] && umask 077
+            DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" "$from/tools/debian-package" "$work/deb$n"
+        ) >"$work/deb$n.log" 2>&1 || { cat "$work/deb$n.log"; fail "dpkg-buildpackage"; }
     done
     deb=$(ls "$work"/deb1/swingby_*_amd64.deb 2>/dev/null | head -n1)
     dbgsym=$(ls "$work"/deb1/swingby-dbgsym_*_amd64.deb 2>/dev/null | head -n1)
@@ -218,9 +228,12 @@ else
         epoch=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Timestamp)
         times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time 2>/dev/null | awk '{print $4 " " $5}' | sort -u)
         [ "$times" = "$(date -u -d "@$epoch" '+%F %T')" ] || fail "file times are not the release's:"$'\n'"$times"
-        for f in "$deb" "$dbgsym"; do
+        for f in "$deb" "$dbgsym" "$work"/deb1/swingby_*.dsc "$work"/deb1/swingby_*.tar.xz; do
             cmp -s "$f" "$work/deb2/$(basename "$f")" || fail "two builds give different $(basename "$f")"
         done
+        # No entry of the source package keeps a mode of the checkout's.
+        modes=$(tar -tvf "$work"/deb1/swingby_*.tar.xz | awk '{print $1}' | sort -u | tr '\n' ' ')
+        [ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] || fail "the source package's modes: $modes"
         changes=$(ls "$work"/deb1/swingby_*_amd64.changes)
         lintian --pedantic -I "$changes" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
         grep -E '^[EWIPX]:' "$work/lintian.log" && fail "lintian --pedantic -I is not content"
