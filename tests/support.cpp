@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "display/graphics.h"
+#include "interaction/fieldfile.h"
 #include "sim/field.h"
 #include "sim/probe.h"
 
@@ -112,6 +113,18 @@ void setfield(const std::vector<planet> &planets)
         planetgm[i] = static_cast<int16_t>(planets[i].gm);
     }
     planetschanged();
+}
+
+void fieldof(int startx, int starty, const std::vector<planet> &planets, fieldimage &image)
+{
+    image.startx = static_cast<int16_t>(startx);
+    image.starty = static_cast<int16_t>(starty);
+    image.count = static_cast<int16_t>(planets.size());
+    for (size_t i = 0; i < planets.size() && i < maxplanets; i++) {
+        image.x[i] = static_cast<int16_t>(planets[i].x);
+        image.y[i] = static_cast<int16_t>(planets[i].y);
+        image.gm[i] = static_cast<int16_t>(planets[i].gm);
+    }
 }
 
 void placeprobe(int x, int y)

@@ -16,6 +16,10 @@ struct planet {
 };
 void setfield(const std::vector<planet> &planets);
 
+// A field file's contents: a start point and the planets.
+struct fieldimage;
+void fieldof(int startx, int starty, const std::vector<planet> &planets, fieldimage &image);
+
 // The probe at rest at (x, y), launched there as a load would.
 void placeprobe(int x, int y);
 

@@ -46,7 +46,7 @@ bool flightaddkey(flight &f, long long steps, int code)
 {
     if (f.keys >= flightmostkeys)
         return false;
-    f.records[f.count++] = {steps, static_cast<int16_t>(code & 255), 0, recordkey};
+    f.records[f.count++] = {steps, static_cast<int16_t>(code == flykey ? code : code & 255), 0, recordkey};
     f.keys++;
     return true;
 }

@@ -20,7 +20,11 @@
 
 #include <cstdint>
 
-constexpr int flightversion = 1;
+// Version 2 adds the fly: "fly" in place of a key, then the field it
+// flew ("field ..."), the editor's field put in force as a load puts one.
+// A flight without one is written as version 1, which version 1 reads.
+constexpr int flightversion = 2;
+constexpr int flykey = 256; // the key record of a fly, no key code
 constexpr long flightmostkeys = 100000;
 constexpr int flightmostloads = 1000;
 constexpr int flightfieldmost = 126; // the most a field file takes: 6 + 6 x 20 bytes

@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "pointer.h"
 
 flight runflight;
 
@@ -212,6 +213,10 @@ int flightkey(long long taken, int (*live)())
     if (over)
         return 0;
     int code = live();
+    // The pointer is no key of the run: a press opens the editor, which
+    // takes no step and changes the run only by a fly, recorded as such.
+    if (ispointer(code))
+        return code;
     if (recording) {
         if (flightaddkey(runflight, taken - recordedat, code)) {
             quitrecord = runflight.count - 1;

@@ -60,8 +60,12 @@ long encodeflight(const flight &f, char *out)
 {
     char *start = out;
     char head[120];
-    std::snprintf(head, sizeof head, "swingby-flight %d\nplanets %d\nseed %u\nspeed %lld\n", flightversion,
-                  f.planets, static_cast<unsigned>(f.seed), f.speed);
+    // A flight without a fly is one that version 1 plays, and says so.
+    int version = 1;
+    for (long i = 0; i < f.count; i++)
+        version = f.records[i].kind == recordkey && f.records[i].value == flykey ? flightversion : version;
+    std::snprintf(head, sizeof head, "swingby-flight %d\nplanets %d\nseed %u\nspeed %lld\n", version, f.planets,
+                  static_cast<unsigned>(f.seed), f.speed);
     puttext(out, head);
     for (long i = 0; i < f.count; i++) {
         const flightrecord &r = f.records[i];
@@ -70,7 +74,10 @@ long encodeflight(const flight &f, char *out)
             putnumber(out, r.steps, 16);
             *out++ = ' ';
             unsigned char code = static_cast<unsigned char>(r.value);
-            putescaped(out, &code, 1);
+            if (r.value == flykey)
+                puttext(out, "fly");
+            else
+                putescaped(out, &code, 1);
         } else if (r.kind == recordline && i == 0) {
             puttext(out, "startfield ");
             putescaped(out, reinterpret_cast<const unsigned char *>(text), r.value);
@@ -220,12 +227,12 @@ const char *readheader(reader &r, flight &f)
         return r.why;
     }
     long long version = wholenumber(rest, r.lineend, 10, 1000000);
-    if (version != flightversion) {
+    if (version != 1 && version != flightversion) {
         if (version > flightversion)
-            std::snprintf(r.why, r.whysize, "it is a flight of version %lld; this program plays version %d",
+            std::snprintf(r.why, r.whysize, "it is a flight of version %lld; this program plays versions 1 to %d",
                           version, flightversion);
         else
-            std::snprintf(r.why, r.whysize, "its version is none this program knows (it plays version %d)",
+            std::snprintf(r.why, r.whysize, "its version is none this program knows (it plays versions 1 to %d)",
                           flightversion);
         return r.why;
     }
@@ -295,8 +302,11 @@ const char *readrecord(reader &r, flight &f, long long &total)
         return nullptr;
     }
     if (begins(r, "field", &rest) || begins(r, "unread", &rest)) {
-        if (last == nullptr || last->kind != recordline || last->value <= 0)
+        bool flown = last != nullptr && last->kind == recordkey && last->value == flykey;
+        if (!flown && (last == nullptr || last->kind != recordline || last->value <= 0))
             return failat(r, "a field read without a name typed for it");
+        if (flown && r.line[0] != 'f')
+            return failat(r, "a fly without its field");
         if (r.line[0] == 'f')
             return readfield(r, f, rest);
         char why[flightwhymost];
@@ -310,12 +320,15 @@ const char *readrecord(reader &r, flight &f, long long &total)
         return failat(r, *r.line == '-' ? "steps out of order (a negative count)" : "no record of a flight");
     long long steps = wholenumber(r.line, space, 16, steplimit);
     char code[2];
-    if (steps < 0 || unescape(space + 1, r.lineend, code, sizeof code) != 1)
+    bool fly = r.lineend - space == 4 && std::memcmp(space + 1, "fly", 3) == 0;
+    if (fly)
+        code[0] = 0;
+    if (steps < 0 || (!fly && unescape(space + 1, r.lineend, code, sizeof code) != 1))
         return failat(r, "no record of a flight (a key is steps in hex, a space and the key)");
     total += steps;
     if (total >= steplimit)
         return failat(r, "more steps than any run takes");
-    if (!flightaddkey(f, steps, static_cast<unsigned char>(code[0]))) {
+    if (!flightaddkey(f, steps, fly ? flykey : static_cast<unsigned char>(code[0]))) {
         std::snprintf(r.why, r.whysize, "it holds more than %ld keys, the most a flight holds", flightmostkeys);
         return r.why;
     }

@@ -117,6 +117,19 @@ int getch()
     return flightkey(taken, active->readkey);
 }
 
+static int givenkey;
+static int givenkeyread()
+{
+    return givenkey;
+}
+
+void keyfromprogram(int code)
+{
+    pace.restart = true;
+    givenkey = code;
+    flightkey(taken, givenkeyread);
+}
+
 void startkeyboard()
 {
     resetflight();

@@ -24,6 +24,10 @@ int kbhit();
 // prompt, say) buys no burst of steps after it.
 int getch();
 
+// A key the program gives itself (a fly, flykey), read and recorded as a
+// key from the display would be at this step.
+void keyfromprogram(int code);
+
 // The steps taken since the display started.
 long long stepcount();
 

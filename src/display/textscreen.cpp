@@ -107,6 +107,8 @@ int textreadline(char *buf, int size, int (*nextkey)(), void (*show)())
                 break;
             continue;
         }
+        if (key > 255) // the pointer, which a typed line does not take
+            continue;
         showcursor(false);
         if (key == 13) {
             result = 0;

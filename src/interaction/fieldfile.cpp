@@ -34,18 +34,37 @@ static int16_t getword(const uint8_t *at)
     return static_cast<int16_t>(w >= 32768 ? w - 65536 : w);
 }
 
-int encodefield(uint8_t *out)
+int encodeimage(const fieldimage &image, uint8_t *out)
 {
     uint8_t *start = out;
-    putword(out, probe.startx);
-    putword(out, probe.starty);
-    putword(out, planetcount);
-    for (int i = 0; i < planetcount; i++) {
-        putword(out, planetx[i]);
-        putword(out, planety[i]);
-        putword(out, planetgm[i]);
+    putword(out, image.startx);
+    putword(out, image.starty);
+    putword(out, image.count);
+    for (int i = 0; i < image.count && i < maxplanets; i++) {
+        putword(out, image.x[i]);
+        putword(out, image.y[i]);
+        putword(out, image.gm[i]);
     }
     return static_cast<int>(out - start);
+}
+
+void takefield(fieldimage &image)
+{
+    image.startx = probe.startx;
+    image.starty = probe.starty;
+    image.count = planetcount;
+    for (int i = 0; i < planetcount && i < maxplanets; i++) {
+        image.x[i] = planetx[i];
+        image.y[i] = planety[i];
+        image.gm[i] = planetgm[i];
+    }
+}
+
+int encodefield(uint8_t *out)
+{
+    fieldimage image;
+    takefield(image);
+    return encodeimage(image, out);
 }
 
 const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, char *why, int whysize)
@@ -158,10 +177,8 @@ static void report(const char *what, const char *name, const char *why = nullptr
     statusnote(line);
 }
 
-static void savefield()
+void savebytes(const uint8_t *bytes, int length)
 {
-    uint8_t bytes[fieldfilemost];
-    int length = encodefield(bytes);
     const char *name = nextsavename();
     char why[200];
     char kept[200];
@@ -182,6 +199,12 @@ static void savefield()
     // Every attempt uses up its name, as a failed write of the same file
     // would on a disk that is full or write-protected.
     advancesuffix();
+}
+
+static void savefield()
+{
+    uint8_t bytes[fieldfilemost];
+    savebytes(bytes, encodefield(bytes));
 }
 
 // Loads the named file, or the gallery's of that name where the current

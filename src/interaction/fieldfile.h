@@ -16,9 +16,17 @@ struct fieldimage {
     int16_t x[maxplanets], y[maxplanets], gm[maxplanets];
 };
 
-// The file's bytes for the current field and start point; returns their
-// number.
+// The file's bytes for the current field and start point, or for a field
+// image; returns their number.
 int encodefield(uint8_t *out);
+int encodeimage(const fieldimage &image, uint8_t *out);
+
+// The field and start point in force, as an image.
+void takefield(fieldimage &image);
+
+// Saves a field file's bytes as the save key does: to the next name of the
+// series, with its backup and its line.
+void savebytes(const uint8_t *bytes, int length);
 
 // Decodes the first length bytes of a file (bytes past the last planet do
 // not matter).  Returns null, or why the bytes are no field.

@@ -1,7 +1,11 @@
 #include "runloop.h"
 
 #include "../display/events.h"
+#include "../display/flight.h"
+#include "../display/graphics.h"
 #include "../display/keyboard.h"
+#include "../display/pointer.h"
+#include "../editor/editrun.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "../system/timelapse.h"
@@ -14,6 +18,8 @@ void runloop()
     long long sinceframe = 0;
     // A run that goes on from a checkpoint has its field drawn already.
     bool drawn = startcheckpoints(sinceframe);
+    if (!drawn && editatstart() && editinrun() == editquit)
+        return;
     for (;;) {
         if (!drawn)
             drawfield();
@@ -41,7 +47,25 @@ void runloop()
             eventrelaunched(true);
             continue;
         }
-        command c = commandfor(getch());
+        int code = getch();
+        if (code == flykey) {
+            flyreplayed();
+            continue;
+        }
+        // A press on the picture opens the editor; after Escape the run
+        // goes on from its screen as it was, with no field drawn over it.
+        if (ispointer(code)) {
+            drawn = true;
+            int x = pointerx(code), y = pointery(code);
+            if (pointerkindof(code) == pointerpress && x >= 0 && x < screenwidth && y >= 0 && y < screenheight) {
+                editend end = editinrun();
+                if (end == editquit)
+                    return;
+                drawn = end == editback;
+            }
+            continue;
+        }
+        command c = commandfor(code);
         if (c == nullptr)
             return;
         c();

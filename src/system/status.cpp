@@ -7,18 +7,22 @@
 static unsigned runseed;
 static bool runseedknown;
 static int runplanets;
+static char editing[300];
 
 static void showstatus(const char *note)
 {
     if (active == nullptr)
         return;
-    char title[200];
+    char title[400];
     char planets[40];
     if (runplanets <= 0)
         std::snprintf(planets, sizeof planets, "no planets");
     else
         std::snprintf(planets, sizeof planets, "%d planet%s", runplanets, runplanets == 1 ? "" : "s");
-    std::snprintf(title, sizeof title, "swingby \u2014 %s \u2014 seed %u", planets, runseed);
+    if (editing[0] != '\0')
+        std::snprintf(title, sizeof title, "swingby \u2014 editing \u2014 %s", editing);
+    else
+        std::snprintf(title, sizeof title, "swingby \u2014 %s \u2014 seed %u", planets, runseed);
     active->status(title, note);
 }
 
@@ -32,6 +36,12 @@ void statusseed(unsigned seed)
 void statusplanets(int planets)
 {
     runplanets = planets;
+    showstatus(nullptr);
+}
+
+void statusediting(const char *words)
+{
+    std::snprintf(editing, sizeof editing, "%s", words != nullptr ? words : "");
     showstatus(nullptr);
 }
 

@@ -13,5 +13,9 @@ void statusplanets(int planets);
 // "saved orbsnapB", "loaded myfield", "cannot load x: ...".
 void statusnote(const char *text);
 
+// While the field editor is open, what is selected, in words, stands in
+// the title instead of the run's planets and seed; null when it closes.
+void statusediting(const char *words);
+
 // The seed statusseed was given, for the stats line; false before that.
 bool statusseedgiven(unsigned *seed);
