@@ -10,15 +10,11 @@
 // page's own file system until it closes.
 
 import {startfilelist} from './filelist.js';
-import {nameproblem} from './names.js';
+import {nameproblem, same} from './names.js';
 import * as store from './storage.js';
 
 const folder = '/fields';
 const fieldfilemost = 126; // the bytes the program's check reads at most: 6 + 6 x 20
-
-function same(a, b) {
-  return a.length === b.length && a.every((v, i) => v === b[i]);
-}
 
 export function startfiles(status) {
   let program = null; // the current run

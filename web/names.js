@@ -1,5 +1,6 @@
 // Names and bytes as the page passes them on: a stored file's name, a
-// name in the program's environment, a file's bytes in an address.
+// name in the program's environment, a file's bytes in an address, and
+// whether two files hold the same bytes.
 
 // What is wrong with name as a stored file's, or null.  Hidden names are
 // the page's own (and the list leaves them out).
@@ -28,4 +29,11 @@ export function base64url(bytes) {
 export function frombase64url(text) {
   const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
   return Uint8Array.from(plain, (c) => c.charCodeAt(0));
+}
+
+// Whether two files' bytes (arrays of them) are the same.
+export function same(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
 }

@@ -12,6 +12,7 @@
 // Where the browser keeps nothing for the page (storage blocked by its
 // settings, a SecurityError, a database that does not answer), every call
 // fails with the reason, and the page runs on without stored files.
+import {same} from './names.js';
 import {importolder} from './olderstorage.js';
 
 const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
@@ -82,12 +83,6 @@ function open() {
     opening = null;
   });
   return opening;
-}
-
-function same(a, b) {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
 }
 
 // The names a file from elsewhere may take, in turn: name, name-2, ...
