@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "benchrun.h"
 #include "display/backend.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
@@ -26,22 +27,6 @@ namespace {
 
 // Steps per second of each step alone, by planet count: [0] plain, [1] packed.
 double steprate[2][maxplanets + 1];
-
-void startdisplay(const char *video)
-{
-    setenv("SWINGBY_VIDEO", video, 1);
-    short driver = 9, mode = 2;
-    registerbgidriver(EGAVGA_driver);
-    initgraph(&driver, &mode, "");
-}
-
-void makerun(int planets)
-{
-    seedrandom(1234);
-    planetcount = static_cast<int16_t>(planets);
-    makefield();
-    launch();
-}
 
 void stepalone(benchmark::State &state, int packed)
 {
@@ -59,7 +44,9 @@ void stepalone(benchmark::State &state, int packed)
         // In batches, as the run loop takes them.
         bool escaped;
         steps += batch(8192, escaped);
-        if (escaped)
+        // A probe that rests on a planet's centre is the resting probe's
+        // benchmark (wholeprogram.cpp), not this one's.
+        if (escaped || (probe.vx == 0 && probe.vy == 0 && probe.x == probe.startx && probe.y == probe.starty))
             launch();
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -70,60 +57,6 @@ void stepalone(benchmark::State &state, int packed)
         state.counters["times_plain"] = steprate[1][planets] / steprate[0][planets];
 }
 
-// The same arithmetic as a step, written as plainly as it goes: the spec's
-// loop over the planets' 16-bit values, state in locals, the pixel into
-// the screen.  What the whole program is measured against.
-double referencerate(double seconds)
-{
-    const double dt = 0.25;
-    double x = probe.x, y = probe.y, vx = 0, vy = 0, ddx = probe.ddx, ddy = probe.ddy;
-    long long steps = 0;
-    auto begin = std::chrono::steady_clock::now();
-    double took = 0;
-    while (took < seconds) {
-        for (int s = 0; s < 65536; s++) {
-            x = x + vx * dt;
-            y = y + vy * dt;
-            double ax = 0, ay = 0, ddr = 1000;
-            bool out = false;
-            for (int i = 0; i < planetcount; i++) {
-                double dx = x - planetx[i];
-                double dy = y - planety[i];
-                double dr = std::sqrt(dx * dx + dy * dy);
-                if (dr > 2000) {
-                    out = true;
-                    break;
-                }
-                double k = 1 / (dr * dr * dr);
-                ax = ax - planetgm[i] * dx * k;
-                ay = ay - planetgm[i] * dy * k;
-                if (dr < ddr) {
-                    ddr = dr;
-                    ddx = dx;
-                    ddy = dy;
-                }
-            }
-            if (out) {
-                launch();
-                x = probe.x;
-                y = probe.y;
-                vx = vy = 0;
-                continue;
-            }
-            ddr = std::sqrt(ddx * ddx + ddy * ddy);
-            vx = vx + ax * dt;
-            vy = vy + ay * dt;
-            int c = ddr / 10 < 165 ? static_cast<int>(std::ceil(ddr / 10)) : randbelow(15) + 1;
-            int column = static_cast<int>(std::ceil(x)), row = static_cast<int>(std::ceil(y));
-            if (static_cast<unsigned>(column) < screenwidth && static_cast<unsigned>(row) < screenheight)
-                screen[row][column] = static_cast<uint8_t>(c & 15);
-        }
-        steps += 65536;
-        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    return static_cast<double>(steps) / took;
-}
-
 void plainstep(benchmark::State &state)
 {
     stepalone(state, 0);
@@ -132,23 +65,6 @@ void plainstep(benchmark::State &state)
 void packedstepalone(benchmark::State &state)
 {
     stepalone(state, 1);
-}
-
-// Steps a second of the run loop for the given time, ended as SIGTERM
-// would end it, and its frames.
-double runloopfor(double seconds, double *frames = nullptr)
-{
-    std::thread timer([seconds] {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        quitrequested.store(1);
-    });
-    auto begin = std::chrono::steady_clock::now();
-    runloop();
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    timer.join();
-    if (frames != nullptr)
-        *frames = static_cast<double>(active->frames()) / took;
-    return static_cast<double>(stepcount()) / took;
 }
 
 // The run loop for two seconds of wall time.
@@ -229,32 +145,6 @@ void recordingcost(benchmark::State &state)
     state.counters["ratio_to_not_recording"] = recorded / plain;
 }
 
-// The whole run loop, headless, with the step the program takes by
-// default against SWINGBY_STEP=scalar and against the reference loop, in
-// turn, half a second each, three times.
-void wholeprogram(benchmark::State &state)
-{
-    int planets = static_cast<int>(state.range(0));
-    setenv("SWINGBY_STEPS_PER_KEY", "1000000000000", 1);
-    double chosen = 0, plain = 0, reference = 0;
-    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
-        for (int turn = 0; turn < 9; turn++) {
-            startdisplay("headless");
-            makerun(planets);
-            choosestep(turn % 3 != 1);
-            if (turn % 3 == 2)
-                reference += referencerate(0.5);
-            else
-                (turn % 3 == 0 ? chosen : plain) += runloopfor(0.5);
-            closegraph();
-        }
-    }
-    choosestep(true);
-    state.counters["steps_per_second"] = chosen / 3;
-    state.counters["times_scalar"] = chosen / plain;
-    state.counters["times_reference"] = chosen / reference;
-}
-
 void runloopheadless(benchmark::State &state)
 {
     runloopwith(state, "headless", 0);
@@ -286,7 +176,6 @@ BENCHMARK(plainstep)->Apply(stepcounts);
 BENCHMARK(packedstepalone)->Apply(stepcounts);
 BENCHMARK(runloopheadless)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopheadlesspacked)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(wholeprogram)->Arg(1)->Arg(2)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(pacedabovethemachine)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(recordingcost)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(runloopwindow)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);

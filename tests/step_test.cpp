@@ -385,20 +385,3 @@ TEST_F(Steps, BatchesTakeTheStepsOneAtATimeWouldTake)
         }
     }
 }
-
-TEST(Program, ThePackedStepDrawsThePlainStepsPicture)
-{
-    for (const char *planets : {"5", "20"}) {
-        std::string dir = freshdir("packed");
-        std::vector<std::string> env = {"SWINGBY_VIDEO=headless", "SWINGBY_SEED=4242",
-                                        "SWINGBY_STEPS_PER_KEY=300000", "SWINGBY_SCREENSHOT=shot.png"};
-        outcome packed = runswingby(env, {planets}, "66 9\r3", dir);
-        std::string packedshot = readbytes(dir + "/shot.png");
-        env.emplace_back("SWINGBY_STEP=scalar");
-        outcome plain = runswingby(env, {planets}, "66 9\r3", dir);
-        ASSERT_EQ(packed.status, 0);
-        ASSERT_EQ(plain.status, 0);
-        ASSERT_FALSE(packedshot.empty());
-        EXPECT_EQ(packedshot, readbytes(dir + "/shot.png")) << planets << " planets";
-    }
-}

@@ -73,7 +73,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     // zero; the velocity takes -0 and +0 alike unless it is -0 itself, so a
     // velocity of -0 (which no step makes of another) goes to the plain step.
     if ((std::signbit(p.vx) && p.vx == 0) || (std::signbit(p.vy) && p.vy == 0))
-        return scalarbatch(1, escaped);
+        return scalarbatch(most, escaped);
     const __m256d firstgm = _mm256_xor_pd(_mm256_load_pd(planetvalues.gm), _mm256_setr_pd(-0.0, 0, 0, 0));
     const __m256d dt = _mm256_set1_pd(p.dt);
     __m256d position = _mm256_setr_pd(p.x, p.y, p.x, p.y);
@@ -197,8 +197,12 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     p.ddr = ddr;
     if (randomcolour)
         plottrail(p.x, p.y, ddr);
-    if (toplain) // the plain step takes it from the state before it
-        return taken + scalarbatch(1, escaped);
+    // The plain step takes the step from the state before it, and the rest
+    // of the batch: a probe that rests on a planet's centre would otherwise
+    // come back here at every step, and a batch of one each costs more than
+    // the step.
+    if (toplain)
+        return taken + scalarbatch(most - taken, escaped);
     return taken;
 }
 
