@@ -25,13 +25,16 @@ install(FILES data/swingby.desktop data/swingby-flight.desktop DESTINATION "${CM
 set(icondir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
 install(FILES data/icons/swingby.svg DESTINATION "${icondir}/scalable/apps")
 install(FILES data/icons/swingby-symbolic.svg DESTINATION "${icondir}/symbolic/apps")
-install(FILES data/icons/application-x-swingby-field.svg DESTINATION "${icondir}/scalable/mimetypes")
+install(FILES data/icons/application-x-swingby-field.svg data/icons/application-x-swingby-flight.svg
+        DESTINATION "${icondir}/scalable/mimetypes")
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES data/icons/swingby-${size}.png DESTINATION "${icondir}/${size}x${size}/apps" RENAME swingby.png)
 endforeach()
-foreach(size 16 24 32 48 64 128)
-  install(FILES data/icons/application-x-swingby-field-${size}.png
-          DESTINATION "${icondir}/${size}x${size}/mimetypes" RENAME application-x-swingby-field.png)
+foreach(type field flight)
+  foreach(size 16 24 32 48 64 128)
+    install(FILES data/icons/application-x-swingby-${type}-${size}.png
+            DESTINATION "${icondir}/${size}x${size}/mimetypes" RENAME application-x-swingby-${type}.png)
+  endforeach()
 endforeach()
 install(FILES data/swingby-field.xml DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages" RENAME swingby.xml)
 install(FILES data/org.swingby.swingby.metainfo.xml DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")

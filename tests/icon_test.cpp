@@ -116,9 +116,14 @@ TEST(Icons, EverySizeIsTheSamePicture)
     EXPECT_LT(likeness(thumbnail(flipped), expected), otherpicture);
 }
 
-TEST(Icons, TheFileTypeHasEverySize)
+TEST(Icons, TheFileTypesHaveEverySizeAndAPictureEach)
 {
     expecteverysize("application-x-swingby-field", {16, 24, 32, 48, 64, 128});
+    expecteverysize("application-x-swingby-flight", {16, 24, 32, 48, 64, 128});
+    image field, flight;
+    ASSERT_TRUE(readicon("application-x-swingby-field-64.png", field));
+    ASSERT_TRUE(readicon("application-x-swingby-flight-64.png", flight));
+    EXPECT_LT(likeness(thumbnail(flight), thumbnail(field)), otherpicture) << "the flight's icon is its own";
 }
 
 TEST(Icons, TheWindowCarriesTheSixtyFourPixelOne)

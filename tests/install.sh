@@ -25,8 +25,12 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&
     { cat "$work/install.log"; fail "cmake --install"; }
 
 icons="scalable/apps/swingby.svg symbolic/apps/swingby-symbolic.svg scalable/mimetypes/application-x-swingby-field.svg"
+icons="$icons scalable/mimetypes/application-x-swingby-flight.svg"
 for size in 16 22 24 32 48 64 128 256; do icons="$icons ${size}x$size/apps/swingby.png"; done
-for size in 16 24 32 48 64 128; do icons="$icons ${size}x$size/mimetypes/application-x-swingby-field.png"; done
+for size in 16 24 32 48 64 128; do
+    icons="$icons ${size}x$size/mimetypes/application-x-swingby-field.png"
+    icons="$icons ${size}x$size/mimetypes/application-x-swingby-flight.png"
+done
 expected=$({
     printf '%s\n' usr/games/swingby usr/share/applications/swingby.desktop \
         usr/share/applications/swingby-flight.desktop usr/share/doc/swingby/README.md \
@@ -60,34 +64,55 @@ if command -v update-mime-database >/dev/null; then
     cp "$stage/usr/share/mime/packages/swingby.xml" "$work/mime/packages/"
     cp "$stage/usr/share/applications/"*.desktop "$work/applications/"
     update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database"
-    for glob in 'application/x-swingby-field:orbsnap\[A-Z\]:cs' 'application/x-swingby-field:orbsnap\[A-Z\]\[A-Z\]:cs' \
+    for glob in 'application/x-swingby-field:orbsnapA:cs' 'application/x-swingby-field:orbsnapZ:cs' \
+        'application/x-swingby-field:orbsnapAA:cs' 'application/x-swingby-field:orbsnapZZ:cs' \
         'application/x-swingby-field:\*\.field' 'application/x-swingby-flight:\*\.flight'; do
         grep -q "^50:$glob\$" "$work/mime/globs2" || fail "no glob $glob"
     done
-    # xdg-mime asks GLib's gio, where it is there: the save series, a field
-    # and a flight by name, and names that only look like the series.
-    if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+    # Every name of the series, and no class that a reader could read
+    # otherwise than as a range.
+    [ "$(grep -c '^50:application/x-swingby-field:orbsnap[A-Z]*:cs$' "$work/mime/globs2")" = 702 ] ||
+        fail "the save series is not 702 globs"
+    grep -q '^[0-9]*:application/x-swingby-[a-z]*:.*[][]' "$work/mime/globs2" && fail "a glob holds a class"
+    # The save series, a field and a flight by name, and names that only
+    # look like the series, as two readers of the globs see them: GLib's
+    # gio (which xdg-mime asks on GNOME) and File::MimeInfo's mimetype
+    # (which it asks elsewhere).
+    readers=""
+    command -v xdg-mime >/dev/null && command -v gio >/dev/null && readers="$readers gio"
+    command -v mimetype >/dev/null && readers="$readers mimeinfo"
+    [ -n "$readers" ] || echo "skipped: the readers' look at the type (no xdg-mime and gio, no mimetype)"
+    for reader in $readers; do
         while read -r name type; do
             cp "$stage/usr/share/games/swingby/fields/orbit.field" "$work/$name"
-            found=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work" XDG_DATA_DIRS="$work" \
-                xdg-mime query filetype "$work/$name" 2>/dev/null)
-            if [ "$type" = other ]; then
-                case $found in application/x-swingby-*) fail "$name is of type '$found'" ;; esac
+            if [ $reader = gio ]; then
+                found=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work" XDG_DATA_DIRS="$work" \
+                    xdg-mime query filetype "$work/$name" 2>/dev/null)
             else
-                [ "$found" = "$type" ] || fail "$name is of type '$found', not $type"
+                found=$(XDG_DATA_HOME="$work" XDG_DATA_DIRS="$work" mimetype -b "$work/$name" 2>/dev/null)
+            fi
+            if [ "$type" = other ]; then
+                case $found in application/x-swingby-*) fail "$reader: $name is of type '$found'" ;; esac
+            else
+                [ "$found" = "$type" ] || fail "$reader: $name is of type '$found', not $type"
             fi
         done <<'EOT'
 orbsnapA application/x-swingby-field
 orbsnapB application/x-swingby-field
+orbsnapZ application/x-swingby-field
 orbsnapAB application/x-swingby-field
+orbsnapZZ application/x-swingby-field
 x.field application/x-swingby-field
 run.flight application/x-swingby-flight
 orbsnapX.txt other
 orbsnaps other
+orbsnap- other
 orbsnapABC other
 orbsnap other
 orbsnap1 other
 EOT
+    done
+    if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
         # A double click opens each type with its entry: a field with the
         # menu's, a flight with the one that replays it.
         if command -v update-desktop-database >/dev/null; then
@@ -104,7 +129,7 @@ EOT
             echo "skipped: which entry opens each type (no update-desktop-database)"
         fi
     else
-        echo "skipped: xdg-mime's look at the type (no xdg-mime or gio)"
+        echo "skipped: which entry opens each type (no xdg-mime or gio)"
     fi
 else
     echo "skipped: the MIME check (no update-mime-database)"
@@ -125,6 +150,10 @@ grep -qx 'Exec=env SWINGBY_REPLAY=%f swingby' "$flightdesktop" || fail "a flight
 grep -qx 'NoDisplay=true' "$flightdesktop" || fail "the flight's entry is in the menu"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" >"$work/as.log" 2>&1 ||
     { cat "$work/as.log"; fail "appstreamcli validate"; }
+for type in field flight; do
+    grep -q "<mediatype>application/x-swingby-$type</mediatype>" "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" ||
+        fail "the metainfo does not provide application/x-swingby-$type"
+done
 grep -q '<launchable type="desktop-id">swingby.desktop</launchable>' \
     "$stage/usr/share/metainfo/org.swingby.swingby.metainfo.xml" || fail "metainfo does not name the desktop file"
 
