@@ -1,5 +1,7 @@
 #include "benchrun.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -31,6 +33,13 @@ void makerun(int planets)
     launch();
 }
 
+double threadseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double runloopfor(double seconds, double *frames)
 {
     std::thread timer([seconds] {
@@ -38,12 +47,14 @@ double runloopfor(double seconds, double *frames)
         quitrequested.store(1);
     });
     auto begin = std::chrono::steady_clock::now();
+    double processor = threadseconds();
     runloop();
+    processor = threadseconds() - processor;
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     timer.join();
     if (frames != nullptr)
         *frames = static_cast<double>(active->frames()) / took;
-    return static_cast<double>(stepcount()) / took;
+    return static_cast<double>(stepcount()) / processor;
 }
 
 namespace {

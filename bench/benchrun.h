@@ -6,14 +6,20 @@
 
 void startdisplay(const char *video);
 
+// The calling thread's processor time in seconds: every rate here is steps
+// per second of it, which other programs on a loaded machine disturb far
+// less than the wall clock (though a busy sibling thread of the same core
+// still slows it).
+double threadseconds();
+
 // Seed 39, a random field of the given count, the probe launched.  At
 // 1 planet a relaunch lands on its centre only after 5 * 10^8 steps (with
 // seed 1234, after 2.4 * 10^7), where the probe rests for good, so the
 // random field's figures are those of a probe that moves.
 void makerun(int planets);
 
-// Steps a second of the run loop for the given time, ended as SIGTERM
-// would end it, and its frames.
+// Steps a second of the run loop for the given wall time, ended as SIGTERM
+// would end it, and its frames a wall second.
 double runloopfor(double seconds, double *frames = nullptr);
 
 // Runs a then b, pairs times, each once a pair, and sets the counters

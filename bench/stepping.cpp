@@ -39,7 +39,7 @@ void stepalone(benchmark::State &state, int packed)
     startdisplay("headless");
     makerun(planets);
     long long steps = 0;
-    auto begin = std::chrono::steady_clock::now();
+    double begin = threadseconds();
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
         // In batches, as the run loop takes them.
         bool escaped;
@@ -49,7 +49,7 @@ void stepalone(benchmark::State &state, int packed)
         if (escaped || (probe.vx == 0 && probe.vy == 0 && probe.x == probe.startx && probe.y == probe.starty))
             launch();
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    double seconds = threadseconds() - begin;
     closegraph();
     steprate[packed][planets] = static_cast<double>(steps) / seconds;
     state.counters["steps_per_second"] = steprate[packed][planets];

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -66,7 +65,7 @@ double referencerate(double seconds)
     const double dt = 0.25;
     double x = probe.x, y = probe.y, vx = 0, vy = 0, ddx = probe.ddx, ddy = probe.ddy;
     long long steps = 0;
-    auto begin = std::chrono::steady_clock::now();
+    double begin = threadseconds();
     double took = 0;
     while (took < seconds) {
         for (int s = 0; s < 65536; s++) {
@@ -107,7 +106,7 @@ double referencerate(double seconds)
                 screen[row][column] = static_cast<uint8_t>(c & 15);
         }
         steps += 65536;
-        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        took = threadseconds() - begin;
     }
     return static_cast<double>(steps) / took;
 }
