@@ -279,7 +279,7 @@ TEST_F(Steps, WholeTrajectoriesStayTheSame)
 {
     // Many steps from each step's own previous state, through escapes and
     // relaunches: the probe the plain step leaves is the next state.
-    for (int n : {2, 3, 5, 7, 20}) {
+    for (int n : {1, 2, 3, 5, 7, 20}) {
         seedrandom(static_cast<uint16_t>(n));
         planetcount = static_cast<int16_t>(n);
         makefield();

@@ -43,6 +43,5 @@ bool packedstep();
 bool packedstepavailable();
 
 // Picks the way advance steps, once, at start: the packed one where the
-// processor has it and allowpacked says so, at the planet counts where it
-// is the faster.
+// processor has it and allowpacked says so.
 void choosestep(bool allowpacked);

@@ -1,18 +1,10 @@
 // Which of the two steps a batch takes, chosen once at start: apart from
 // both, so that neither step leans on the other's file.
-#include "field.h"
 #include "probe.h"
 
 namespace {
 
 bool usepacked;
-
-// The planet counts at which the packed step is the faster, as measured
-// (bench/stepping.cpp): from 2 planets on.
-bool packedtaken(int n)
-{
-    return n >= 2;
-}
 
 } // namespace
 
@@ -37,7 +29,10 @@ void choosestep(bool allowpacked)
 
 long long advancebatch(long long most, bool &escaped)
 {
-    if (usepacked && packedtaken(planetcount))
+    // The packed step is the faster at every planet count, 1 too, measured
+    // on a probe that moves (bench/wholeprogram.cpp); where the probe rests
+    // on a planet's centre both take the plain step's time.
+    if (usepacked)
         return packedbatch(most, escaped);
     return scalarbatch(most, escaped);
 }
