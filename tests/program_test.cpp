@@ -87,6 +87,36 @@ TEST(Program, AWholeRunIsPinnedToThePixel)
     EXPECT_EQ(picturehash(pixels), 0xed4971caccd03c51ull) << std::hex << picturehash(pixels);
 }
 
+TEST(Program, TheHeadlessScreenHoldsThePromptAndTheTypedNameButNoMessage)
+{
+    // A load of a file that is not there, in a field of no planets: the
+    // first text line holds "Load what file?nosuch" in white, as the window
+    // draws it, and standard output the prompt for scripts; why the load
+    // failed goes to standard error only, not onto the picture.
+    std::string dir = freshdir("console");
+    auto env = with(headless, {"SWINGBY_STEPS_PER_KEY=1000", "SWINGBY_SCREENSHOT=shot.png"});
+    outcome r = runswingby(env, {"-1"}, "Lnosuch\n", dir);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Load what file?");
+    EXPECT_NE(r.err.find("cannot open nosuch"), std::string::npos) << r.err;
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette;
+    ASSERT_TRUE(readpicture(dir + "/shot.png", pixels, palette));
+    int white = 0;
+    int rest = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            bool lit = pixels[static_cast<size_t>(y) * 640 + x] != 0;
+            if (y < 16 && x < 21 * 8 && pixels[static_cast<size_t>(y) * 640 + x] == 15)
+                white++;
+            else if (lit && (y >= 16 || x >= 21 * 8))
+                rest++;
+        }
+    EXPECT_GT(white, 150) << "the prompt and the name, 21 characters";
+    // The probe at rest leaves its one trail pixel; nothing else is lit.
+    EXPECT_LE(rest, 1);
+}
+
 TEST(Program, TheScreenshotIsA16ColourPalettePicture)
 {
     std::string dir = freshdir("shot");

@@ -279,7 +279,8 @@ TEST_F(Window, TheConsoleLineIsEditedAndEchoedOnTheScreen)
     EXPECT_GT(white, 100);
     EXPECT_EQ(getpixel(18 * 8 + 4, 8), 0) << "nothing after the name";
 
-    // Escape clears the line; a line that does not fit is refused whole.
+    // Escape clears the line; keys past what the name can hold are refused,
+    // so the screen shows the name the line gives.
     push({text("x"), text("y"), keydown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), text("z"),
           keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
     EXPECT_EQ(conreadline(buf, sizeof buf), 1);
@@ -287,7 +288,13 @@ TEST_F(Window, TheConsoleLineIsEditedAndEchoedOnTheScreen)
     std::vector<SDL_Event> longline(200, text("n"));
     longline.push_back(keydown(SDL_SCANCODE_RETURN, SDLK_RETURN));
     push(longline);
-    EXPECT_EQ(conreadline(buf, sizeof buf), linetoolong);
+    EXPECT_EQ(conreadline(buf, sizeof buf), 159);
+    EXPECT_EQ(std::string(buf), std::string(159, 'n'));
+    // The same for two-byte characters: 79 of them fill 158 bytes.
+    std::vector<SDL_Event> wide(100, text("\xc3\xa9"));
+    wide.push_back(keydown(SDL_SCANCODE_RETURN, SDLK_RETURN));
+    push(wide);
+    EXPECT_EQ(conreadline(buf, sizeof buf), 158);
     // A Latin-1 character becomes UTF-8 in the name.
     push({text("\xc3\xa9"), keydown(SDL_SCANCODE_RETURN, SDLK_RETURN)});
     EXPECT_EQ(conreadline(buf, sizeof buf), 2);

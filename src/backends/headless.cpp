@@ -1,5 +1,6 @@
 // The headless display: the screen lives only in memory, keys are the bytes
-// of standard input, and console text goes to the standard streams.  Keys
+// of standard input, and console text goes to the standard streams as well
+// as onto the screen (console.h).  Keys
 // arrive after a fixed number of steps, so a run with a fixed seed and key
 // script is the same to the pixel every time, on any machine.
 

@@ -38,10 +38,11 @@ struct backend {
     int (*keywaiting)();                // before each batch of steps: non-zero for a key or the end
     int (*readkey)();                   // getch
     void (*waitkey)(long microseconds); // returns early for a key or the end
-    // Console text.  A backend that draws its console on the screen leaves
-    // write, readline and error null and gives show (the screen put before
-    // the user) and linekey (the next key of a typed line, -1 once input
-    // has ended); the others handle the text themselves.
+    // Console text, which every display shows on its screen.  A backend
+    // whose user types on the screen leaves write, readline and error null
+    // and gives show (the screen put before the user) and linekey (the next
+    // key of a typed line, -1 once input has ended); the headless one
+    // writes the text, reads the line and tells errors on its streams too.
     void (*write)(const char *text);
     int (*readline)(char *buf, int size);
     void (*error)(const char *text);

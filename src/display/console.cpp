@@ -7,20 +7,31 @@
 #include "keyring.h"
 #include "textscreen.h"
 
+static void noshow() {}
+
+// Every display draws its console on the screen, so a picture holds the
+// prompt and the typed name wherever it was made; the headless one writes
+// and reads the standard streams as well, for scripts.
+static void (*shown())()
+{
+    return active->show != nullptr ? active->show : noshow;
+}
+
 void conwrite(const char *text)
 {
     if (active == nullptr) {
         std::fputs(text, stdout);
         std::fflush(stdout);
-    } else if (active->write != nullptr) {
-        active->write(text);
-    } else {
-        textwrite(text);
-        active->show();
+        return;
     }
+    textwrite(text);
+    shown()();
+    if (active->write != nullptr)
+        active->write(text);
 }
 
-// A replayed line typed again on a drawn console, so it shows as it did.
+// A line read elsewhere (from a flight, or from standard input) typed again
+// on the screen, so it shows as a typed one does.
 static const unsigned char *retyped;
 static int retypednext()
 {
@@ -29,6 +40,12 @@ static int retypednext()
     long code = utf8next(retyped);
     return code >= 0 && code <= 0xFF ? static_cast<int>(code) : '?';
 }
+static void retype(const char *line)
+{
+    char echo[flightlinemost];
+    retyped = reinterpret_cast<const unsigned char *>(line);
+    textreadline(echo, sizeof echo, retypednext, shown());
+}
 
 int conreadline(char *buf, int size)
 {
@@ -36,32 +53,28 @@ int conreadline(char *buf, int size)
         return lineended;
     int n;
     if (flightline(buf, size, &n)) {
-        if (active->readline == nullptr) {
-            char echo[flightlinemost];
-            retyped = reinterpret_cast<const unsigned char *>(n > 0 ? buf : "");
-            textreadline(echo, sizeof echo, retypednext, active->show);
-        }
+        retype(n > 0 ? buf : "");
         return n;
     }
-    if (active->readline != nullptr)
+    if (active->readline != nullptr) {
         n = active->readline(buf, size);
-    else
+        retype(n > 0 ? buf : "");
+    } else {
         n = textreadline(buf, size, active->linekey, active->show);
+    }
     flightlineread(n, buf);
     return n;
 }
 
+// Not on the screen: what the program says of a command goes to the status
+// (the window's title, the page's status line), so a picture holds only
+// what a replay draws again.
 void conerror(const char *text)
 {
-    if (active == nullptr) {
+    if (active == nullptr)
         std::fprintf(stderr, "%s\n", text);
-    } else if (active->error != nullptr) {
+    else if (active->error != nullptr)
         active->error(text);
-    } else {
-        textwrite(text);
-        textwrite("\n");
-        active->show();
-    }
 }
 
 void printable(const char *text, char *out, int outsize)

@@ -1,8 +1,9 @@
 // Console text while the graphics screen is up.
 //
-// In the window the text is drawn on the screen itself, top left in 8 x 16
-// characters of colour 15, the way a console in graphics mode shows it; the
-// headless display uses standard output, standard input and standard error.
+// The text is drawn on the screen itself, top left in 8 x 16 characters of
+// colour 15, the way a console in graphics mode shows it, on every display;
+// the headless one also writes it to standard output and reads the line
+// from standard input.
 #pragma once
 
 // Writes text at the console's cursor, shown at once; "\n" starts a line.
@@ -12,13 +13,15 @@ constexpr int lineended = -1; // input ended (or the program is to end)
 constexpr int linetoolong = -2;
 
 // Reads one line, echoed while it is typed (Backspace deletes, Escape
-// clears the line, Enter ends it), into buf without its line end.  Returns
-// its length, lineended, or linetoolong when it does not fit in size - 1
-// bytes; then buf holds nothing of it.
+// clears the line, Enter ends it; a key that would make it longer than
+// size - 1 bytes is refused), into buf without its line end.  Returns its
+// length, lineended (input ended: what was typed is taken off the screen),
+// or, for a line from standard input that does not fit, linetoolong; then
+// buf holds nothing of it.
 int conreadline(char *buf, int size);
 
-// One line telling the user why something failed: on the console in the
-// window, on standard error headless.
+// One line telling the user why something failed, on standard error
+// headless; elsewhere the status says it (never the screen).
 void conerror(const char *text);
 
 // text as a line a terminal may show safely: control characters (C1 ones

@@ -91,10 +91,12 @@ static void showcursor(bool on)
 
 int textreadline(char *buf, int size, int (*nextkey)(), void (*show)())
 {
-    // What was typed, as Latin-1 codes; the line may grow past what buf
-    // holds, and is refused as a whole at Enter if it does.
+    // What was typed, as Latin-1 codes, and its length in UTF-8: a key
+    // that would not fit in buf is refused, so what the screen shows is
+    // the name the line gives (and what a flight keeps of it).
     static unsigned char typed[1024];
     int length = 0;
+    int bytes = 0;
     int result = lineended;
     showcursor(true);
     show();
@@ -115,19 +117,27 @@ int textreadline(char *buf, int size, int (*nextkey)(), void (*show)())
             break;
         }
         if (key == 8 && length > 0) {
-            length--;
+            bytes -= typed[--length] < 0x80 ? 1 : 2;
             backspace();
         } else if (key == 27) {
             for (; length > 0; length--)
                 backspace();
-        } else if (key >= 32 && key != 127 && length < static_cast<int>(sizeof typed)) {
+            bytes = 0;
+        } else if (key >= 32 && key != 127 && bytes + (key < 0x80 ? 1 : 2) <= size - 1 &&
+                   length < static_cast<int>(sizeof typed)) {
             typed[length++] = static_cast<unsigned char>(key);
+            bytes += key < 0x80 ? 1 : 2;
             putcode(static_cast<unsigned char>(key));
         }
         showcursor(true);
         show();
     }
     showcursor(false);
+    // Input that ended takes what was typed with it: no load comes of it,
+    // and a replay, which has no line, draws none.
+    if (result != 0)
+        for (; length > 0; length--)
+            backspace();
     newline();
     show();
     if (result != 0)
@@ -136,10 +146,7 @@ int textreadline(char *buf, int size, int (*nextkey)(), void (*show)())
     int out = 0;
     for (int i = 0; i < length; i++) {
         unsigned char c = typed[i];
-        int need = c < 0x80 ? 1 : 2;
-        if (out + need > size - 1)
-            return linetoolong;
-        if (need == 1) {
+        if (c < 0x80) {
             buf[out++] = static_cast<char>(c);
         } else {
             buf[out++] = static_cast<char>(0xC0 | (c >> 6));

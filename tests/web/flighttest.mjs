@@ -63,6 +63,22 @@ try {
     await page.close();
   }
 
+  // Recorded in the window under Xvfb (tests/flightwindow.sh, which makes
+  // them anew with SWINGBY_KEEP): a save and a typed load; a failed save
+  // and a name longer than the prompt takes.  Played in the page to the
+  // window's last step, the canvas is the window's screenshot: the prompt
+  // and the typed names included, no message of the program's on it.
+  for (const name of ['load', 'odd']) {
+    const flight = new URL('window/' + name + '.flight', import.meta.url);
+    const shot = new URL('window/' + name + '.png', import.meta.url).pathname;
+    const steps = native({SWINGBY_REPLAY: flight.pathname}).steps;
+    const page = await newpage(browser, context);
+    await page.goto(base + '?flight=' + base64url(zlib.deflateRawSync(fs.readFileSync(flight))) + '&until=' + steps);
+    check('the window\'s ' + name + ' flight plays in the page', (await ended(page, 60)) === '0');
+    await samepicture('to the window\'s picture pixel for pixel', page, shot);
+    await page.close();
+  }
+
   // Recorded in the page (scripted keys), played natively.
   let link = null;
   let canvasfile = null;
