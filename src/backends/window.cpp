@@ -172,14 +172,14 @@ bool windowstart()
         if (quitrequested.load() != 0) {
             hold.unlock();
             presenter.detach();
-            std::fprintf(stderr, "swingby: the display did not answer\n");
+            warn("the display did not answer");
             return false;
         }
     }
     if (startstate < 0) {
         hold.unlock();
         presenter.join();
-        std::fprintf(stderr, "swingby: %s\n", failure);
+        warn("%s", failure);
         return false;
     }
     return true;
@@ -201,7 +201,7 @@ void windowstop()
     if (videolost()) {
         // _Exit, not exit: the libraries' own handlers at exit would wait
         // for the display lock that the parked presenter holds.
-        std::fprintf(stderr, "swingby: the connection to the display was lost\n");
+        warn("the connection to the display was lost");
         std::fflush(nullptr);
         std::_Exit(displaylostexit);
     }

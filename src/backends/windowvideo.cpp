@@ -251,9 +251,7 @@ bool openvideo(char *failure, int size)
     int scale =
         static_cast<int>(settingnumber("SWINGBY_SCALE", 0, 1, 16384 / screenwidth, "the largest that fits"));
     if (fits > 0 && scale > fits) {
-        std::fprintf(stderr,
-                     "swingby: SWINGBY_SCALE=%d does not fit the desktop; using %d, the largest that fits\n",
-                     scale, fits);
+        warn("SWINGBY_SCALE=%d does not fit the desktop; using %d, the largest that fits", scale, fits);
         scale = fits;
     }
     if (scale == 0)

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "backend.h"
@@ -110,4 +111,16 @@ void printable(const char *text, char *out, int outsize)
         }
     }
     out[n] = '\0';
+}
+
+void warn(const char *format, ...)
+{
+    char text[4200];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    char shown[sizeof text * 4];
+    printable(text, shown, sizeof shown);
+    std::fprintf(stderr, "swingby: %s\n", shown);
 }

@@ -31,3 +31,9 @@ void conerror(const char *text);
 // code points above U+10FFFF among them) become \xNN, byte by byte; cut to
 // fit outsize.
 void printable(const char *text, char *out, int outsize);
+
+// A message to the user on standard error, whatever the display: "swingby: "
+// and the text made from format, on a line of its own, shown as printable
+// shows it, so that a name from outside in it reaches the terminal as
+// plain characters.
+void warn(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -51,7 +51,7 @@ void stopplaying(const char *why)
     if (!playing)
         return;
     if (why != nullptr)
-        std::fprintf(stderr, "swingby: the flight ends early: %s\n", why);
+        warn("the flight ends early: %s", why);
     playing = false;
     over = endsrun;
     runflight.count = cursor;
@@ -81,7 +81,7 @@ const flightrecord *nextrecord(flightkind kind, flightkind orkind)
 
 void stoprecording(long long taken, const char *why)
 {
-    std::fprintf(stderr, "swingby: %s; the rest of the run is not recorded\n", why);
+    warn("%s; the rest of the run is not recorded", why);
     recording = false;
     stoppedat = taken;
 }

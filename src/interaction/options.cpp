@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../display/console.h"
 #include "version.h"
 
 static const char helptext[] = "Usage: swingby [PLANETS]\n"
@@ -45,8 +46,7 @@ int answeroption(int argc, char **argv)
     bool written = std::fputs(answer, stdout) >= 0;
     written = std::fflush(stdout) == 0 && written;
     if (!written) {
-        std::fprintf(stderr, "swingby: cannot write the answer: %s\n",
-                     errno != 0 ? std::strerror(errno) : "write error");
+        warn("cannot write the answer: %s", errno != 0 ? std::strerror(errno) : "write error");
         return 1;
     }
     return 0;

@@ -48,9 +48,7 @@ bool endsession()
     if (const char *path = settingtext("SWINGBY_SCREENSHOT")) {
         char why[200];
         if (!writescreenshot(path, why, sizeof why)) {
-            char shown[1000];
-            printable(path, shown, sizeof shown);
-            std::fprintf(stderr, "swingby: cannot write the screenshot %s: %s\n", shown, why);
+            warn("cannot write the screenshot %s: %s", path, why);
             written = false;
         }
     }

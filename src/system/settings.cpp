@@ -20,10 +20,8 @@ long long settingnumber(const char *name, long long fallback, long long lo, long
         char words[64];
         if (fallbackwords == nullptr)
             std::snprintf(words, sizeof words, "%lld", fallback);
-        char shown[1000];
-        printable(text, shown, sizeof shown);
-        std::fprintf(stderr, "swingby: %s=%s is not a whole number from %lld to %lld; using %s\n", name, shown, lo,
-                     hi, fallbackwords == nullptr ? words : fallbackwords);
+        warn("%s=%s is not a whole number from %lld to %lld; using %s", name, text, lo, hi,
+             fallbackwords == nullptr ? words : fallbackwords);
         return fallback;
     }
     return value;
@@ -37,12 +35,16 @@ int settingchoice(const char *name, const char *const *choices, int count, int f
     for (int i = 0; i < count; i++)
         if (std::strcmp(text, choices[i]) == 0)
             return i;
-    char shown[1000];
-    printable(text, shown, sizeof shown);
-    std::fprintf(stderr, "swingby: %s=%s is none of", name, shown);
-    for (int i = 0; i < count; i++)
-        std::fprintf(stderr, "%s %s", i == 0 ? "" : i + 1 == count ? " or" : ",", choices[i]);
-    std::fprintf(stderr, "; using %s\n", choices[fallback]);
+    char listed[400] = "";
+    for (int i = 0; i < count; i++) {
+        size_t at = std::strlen(listed);
+        std::snprintf(listed + at, sizeof listed - at, "%s %s",
+                      i == 0           ? ""
+                      : i + 1 == count ? " or"
+                                       : ",",
+                      choices[i]);
+    }
+    warn("%s=%s is none of%s; using %s", name, text, listed, choices[fallback]);
     return fallback;
 }
 

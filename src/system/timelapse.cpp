@@ -52,10 +52,7 @@ void starttimelapse()
     // both without a word, so a directory that holds frames gets none.
     char held[16];
     if (every != 0 && heldframe(framedir, held, sizeof held)) {
-        char shown[1000];
-        printable(framedir, shown, sizeof shown);
-        std::fprintf(stderr, "swingby: %s already holds the frames of another run (%s); no frames are written\n",
-                     shown, held);
+        warn("%s already holds the frames of another run (%s); no frames are written", framedir, held);
         every = 0;
         broken = true;
     }
@@ -81,9 +78,7 @@ void writeframe()
     // Not synced one by one: a frame is still whole or absent, and a
     // time-lapse of hundreds need not wait for the disk each time.
     if (!writescreenshot(path, why, sizeof why, false)) {
-        char shown[1000];
-        printable(path, shown, sizeof shown);
-        std::fprintf(stderr, "swingby: cannot write the frame %s: %s; no more frames\n", shown, why);
+        warn("cannot write the frame %s: %s; no more frames", path, why);
         every = 0;
         broken = true;
         return;
