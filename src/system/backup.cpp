@@ -1,6 +1,7 @@
 // Numbered backups, in the style of cp --backup=numbered: a save that would
 // replace a file this run did not write (an earlier run's orbsnapA, another
-// running copy's) keeps that file first as orbsnapA.~1~, .~2~, ...
+// running copy's) keeps that file as orbsnapA.~1~, .~2~, ...  Each file is
+// kept once, under a number nobody else can take at the same moment.
 
 #include "backup.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "filecalls.h"
 #include "files.h"
 
 namespace {
@@ -34,84 +36,45 @@ bool matches(const writtenfile &w, const struct stat &st)
            w.mtime.tv_sec == st.st_mtim.tv_sec && w.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The numbers N of the name.~N~ beside name: the highest, and the lowest
-// of those that are links to the file same (0 for none).
-void scanbackups(const char *name, const struct stat *same, int *highest, int *lowestsame)
-{
-    *highest = 0;
-    *lowestsame = 0;
-    const char *slash = std::strrchr(name, '/');
-    const char *base = slash == nullptr ? name : slash + 1;
-    char dir[4096];
-    if (slash == nullptr)
-        std::snprintf(dir, sizeof dir, ".");
-    else
-        std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - name + 1), name);
-    DIR *d = opendir(dir);
-    if (d == nullptr)
-        return;
-    size_t length = std::strlen(base);
-    while (struct dirent *e = readdir(d)) {
-        const char *n = e->d_name;
-        if (std::strncmp(n, base, length) != 0 || std::strncmp(n + length, ".~", 2) != 0)
-            continue;
-        char *end = nullptr;
-        long number = std::strtol(n + length + 2, &end, 10);
-        if (end == n + length + 2 || std::strcmp(end, "~") != 0 || number <= 0 || number >= 1000000000)
-            continue;
-        if (number > *highest)
-            *highest = static_cast<int>(number);
-        if (same != nullptr && e->d_ino == same->st_ino && (*lowestsame == 0 || number < *lowestsame))
-            *lowestsame = static_cast<int>(number);
-    }
-    closedir(d);
-}
-
-// A copy of path at backup, which must not exist yet; 0 or an errno value.
-int copyto(const char *path, const char *backup, struct stat *kept)
+// A copy of the file at path (a symbolic link stays one) under a new
+// temporary name of its own in dir, complete and on disk; 0 or an errno
+// value.
+int copyaside(const char *path, const char *dir, char *copy, int copysize)
 {
     char target[4096];
     ssize_t linked = readlink(path, target, sizeof target - 1);
     if (linked >= 0) {
         target[linked] = '\0';
-        if (symlink(target, backup) != 0)
-            return errno;
-        return lstat(backup, kept) == 0 ? 0 : errno;
+        int fd;
+        int error = maketempname(dir, path, -1, &fd, copy, copysize);
+        if (error != 0)
+            return error;
+        close(fd);
+        unlink(copy);
+        return symlink(target, copy) == 0 ? 0 : errno;
     }
     int in = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return errno;
-    if (fstat(in, kept) != 0 || !S_ISREG(kept->st_mode)) {
-        int error = S_ISREG(kept->st_mode) ? errno : EINVAL;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int error = S_ISREG(st.st_mode) ? errno : EINVAL;
         close(in);
         return error;
     }
-    int out = open(backup, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kept->st_mode & 0777);
-    if (out < 0) {
-        int error = errno;
-        close(in);
-        return error;
+    int out;
+    int error = maketempname(dir, path, -1, &out, copy, copysize);
+    if (error == 0) {
+        fchmod(out, st.st_mode & 0777);
+        error = copybytes(in, out);
+        if (error == 0 && fsync(out) != 0)
+            error = errno;
+        if (close(out) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            unlink(copy);
     }
-    int error = 0;
-    unsigned char buf[65536];
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || (n > 0 && !writeall(out, buf, n))) {
-            error = errno == 0 ? EIO : errno;
-            break;
-        }
-        if (n == 0)
-            break;
-    }
-    if (error == 0 && fsync(out) != 0)
-        error = errno;
     close(in);
-    if (close(out) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        unlink(backup);
     return error;
 }
 
@@ -138,81 +101,105 @@ bool writtenbyus(const struct stat &st)
     return false;
 }
 
-bool samefile(const struct stat &a, const struct stat &b)
+int highestbackup(const char *name, const char *dir)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const char *slash = std::strrchr(name, '/');
+    const char *base = slash == nullptr ? name : slash + 1;
+    DIR *d = opendir(dir);
+    if (d == nullptr)
+        return 0;
+    int highest = 0;
+    size_t length = std::strlen(base);
+    while (struct dirent *e = readdir(d)) {
+        const char *n = e->d_name;
+        if (std::strncmp(n, base, length) != 0 || std::strncmp(n + length, ".~", 2) != 0)
+            continue;
+        char *end = nullptr;
+        long number = std::strtol(n + length + 2, &end, 10);
+        if (end == n + length + 2 || std::strcmp(end, "~") != 0 || number <= 0 || number >= 1000000000)
+            continue;
+        if (number > highest)
+            highest = static_cast<int>(number);
+    }
+    closedir(d);
+    return highest;
 }
 
-int keepnumbered(const char *path, const char *name, char *backup, int backupsize, struct stat *kept)
+int copybytes(int in, int out)
 {
-    int number, lowest;
-    scanbackups(name, nullptr, &number, &lowest);
+    unsigned char buf[65536];
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (!writeall(out, buf, n))
+            return errno == 0 ? EIO : errno;
+    }
+}
+
+int claimname(placing &p, const char *from, const char *to)
+{
+    if (filesystem.renameflags(from, to, renamenoreplace) == 0)
+        return 0;
+    if (errno == EEXIST || !cannot(errno))
+        return errno;
+    // A link is made only where the name is free, and the file then has
+    // two names until the first goes.
+    if (filesystem.link(from, to, 0) == 0) {
+        unlink(from);
+        return 0;
+    }
+    if (errno == EEXIST || !cannot(errno))
+        return errno;
+    int error = takelock(p.lock, p.dir);
+    if (error != 0)
+        return error;
+    struct stat st;
+    if (lstat(to, &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+int movetobackup(placing &p, const char *from, char *backup, int backupsize)
+{
+    int number = highestbackup(p.name, p.dir);
     for (int tries = 0; tries < 10000; tries++) {
         number++;
-        std::snprintf(backup, backupsize, "%s.~%d~", name, number);
-        // A link to the file itself, not to what a symbolic link names.
-        if (linkat(AT_FDCWD, path, AT_FDCWD, backup, 0) == 0) {
-            if (lstat(backup, kept) != 0)
-                return errno;
-            // Another run that saved at the same moment may have kept the
-            // same file.  The lowest number stays, so one always does.
-            int highest;
-            scanbackups(name, kept, &highest, &lowest);
-            if (lowest != 0 && lowest < number) {
-                unlink(backup);
-                std::snprintf(backup, backupsize, "%s.~%d~", name, lowest);
-            }
-            return 0;
-        }
-        int error = errno;
-        // EMLINK is also the browser's file system, which has no hard links;
-        // EPERM a file system without them, or another user's file that the
-        // kernel will not let us link.
-        if (error == EMLINK || error == EPERM || error == ENOSYS || error == EOPNOTSUPP)
-            error = copyto(path, backup, kept);
+        std::snprintf(backup, backupsize, "%s.~%d~", p.name, number);
+        int error = claimname(p, from, backup);
         if (error != EEXIST)
             return error;
     }
     return EEXIST;
 }
 
-int movenumbered(const char *name, char *backup, int backupsize)
+int keepbackup(placing &p, char *backup, int backupsize)
 {
-    int number, lowest;
-    scanbackups(name, nullptr, &number, &lowest);
+    int number = highestbackup(p.name, p.dir);
     for (int tries = 0; tries < 10000; tries++) {
         number++;
-        std::snprintf(backup, backupsize, "%s.~%d~", name, number);
-        if (renamenoreplace(name, backup) == 0)
+        std::snprintf(backup, backupsize, "%s.~%d~", p.name, number);
+        // A link to the file itself, not to what a symbolic link names.
+        if (filesystem.link(p.name, backup, 0) == 0)
             return 0;
-        if (errno != EEXIST)
+        if (errno == EEXIST)
+            continue;
+        if (!cannot(errno))
             return errno;
+        char copy[4400];
+        int error = copyaside(p.name, p.dir, copy, sizeof copy);
+        if (error != 0)
+            return error;
+        error = movetobackup(p, copy, backup, backupsize);
+        if (error != 0)
+            unlink(copy);
+        return error;
     }
     return EEXIST;
 }
-
-// The browser's file system has neither (it is written by one tab at a
-// time, so plain rename does there).
-#ifdef RENAME_EXCHANGE
-int renamenoreplace(const char *from, const char *to)
-{
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-
-int renameexchange(const char *from, const char *to)
-{
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
-}
-#else
-int renamenoreplace(const char *, const char *)
-{
-    errno = ENOSYS;
-    return -1;
-}
-
-int renameexchange(const char *, const char *)
-{
-    errno = ENOSYS;
-    return -1;
-}
-#endif

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "scratch.h"
+
 // Puts strerror(error) in why.
 void reason(char *why, int whysize, int error);
 
@@ -13,23 +15,36 @@ void notewritten(int fd);
 // Whether st is a file this run wrote, as it wrote it.
 bool writtenbyus(const struct stat &st);
 
-// Whether two stats are of the same file.
-bool samefile(const struct stat &a, const struct stat &b);
+// One placing of a new file at name, in dir, with the directory's lock
+// once it has been needed.
+struct placing {
+    const char *name;
+    const char *dir;
+    dirlock lock;
+};
 
-// Keeps the file at path as the next numbered backup of name, name.~N~
-// with N one above the highest there is: a hard link, made exclusively, so
-// that two runs never take the same number (a copy, made as exclusively,
-// where the file system has no hard links).  Returns 0 or an errno value;
-// the backup's name goes to backup and what it holds to kept.
-int keepnumbered(const char *path, const char *name, char *backup, int backupsize, struct stat *kept);
+// Gives the file at from, a name of this run's own, the name to where to
+// is free: renamed with renamenoreplace, or linked and the old name
+// removed, or, where the file system has neither, tested and renamed
+// under the directory's lock.  0, EEXIST where to is taken, or an errno
+// value.
+int claimname(placing &p, const char *from, const char *to);
 
-// Moves the file at name aside to the next numbered backup, name.~N~,
-// exclusively (RENAME_NOREPLACE), so the name is free for a new file to be
-// linked in.  Returns 0 or an errno value: ENOENT where it went away
-// meanwhile, ENOSYS or EINVAL where the file system cannot.
-int movenumbered(const char *name, char *backup, int backupsize);
+// The highest N of the name.~N~ in dir, 0 for none.
+int highestbackup(const char *name, const char *dir);
 
-// rename(2), and Linux's renameat2 with RENAME_NOREPLACE or
-// RENAME_EXCHANGE; -1 with errno ENOSYS where there is no such call.
-int renamenoreplace(const char *from, const char *to);
-int renameexchange(const char *from, const char *to);
+// Gives the file at from, a name of this run's own, the next backup number
+// of p.name, name.~N~ with N one above the highest there is (so a gap the
+// user made is not filled with a newer file), claimed so that two runs
+// never take the same number.  Its name goes to backup.  0 or an errno
+// value.
+int movetobackup(placing &p, const char *from, char *backup, int backupsize);
+
+// Keeps the file at p.name, which stays where it is, as its next backup:
+// a link, or where there are none a whole copy, written under a temporary
+// name and numbered only once complete.  For the directory's lock only:
+// nobody else may change p.name meanwhile.  0 or an errno value.
+int keepbackup(placing &p, char *backup, int backupsize);
+
+// Copies the rest of in to out; 0 or an errno value.
+int copybytes(int in, int out);

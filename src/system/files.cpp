@@ -1,19 +1,113 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "backup.h"
 #include "settings.h"
+#include "signals.h"
 
 void reason(char *why, int whysize, int error)
 {
-    std::snprintf(why, whysize, "%s", std::strerror(error));
+    if (error == EINTR)
+        std::snprintf(why, whysize, "a signal ended the program before the output was finished");
+    else
+        std::snprintf(why, whysize, "%s", std::strerror(error));
+}
+
+bool writeall(int fd, const unsigned char *bytes, long length)
+{
+    struct stat st;
+    bool stream = fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
+    int signals = quitsignals();
+    long done = 0;
+    while (done < length) {
+        size_t chunk = static_cast<size_t>(length - done);
+        if (stream) {
+            // Waited on in short turns, each write no more than a pipe
+            // takes at once, so that a signal is seen even where it came
+            // just before the write would have blocked.
+            struct pollfd ready = {fd, POLLOUT, 0};
+            int n = poll(&ready, 1, 200);
+            if (quitsignals() != signals) {
+                errno = EINTR;
+                return false;
+            }
+            if (n <= 0)
+                continue;
+            if (chunk > PIPE_BUF)
+                chunk = PIPE_BUF;
+        }
+        ssize_t n = write(fd, bytes + done, chunk);
+        if (n < 0 && errno == EINTR) {
+            if (quitsignals() == signals)
+                continue;
+            return false;
+        }
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Whether dir is this process's own /proc/PID/fd or /proc/PID/task/TID/fd.
+static bool owndescriptors(const char *dir)
+{
+    char own[64];
+    int n = std::snprintf(own, sizeof own, "/proc/%ld/", static_cast<long>(getpid()));
+    if (std::strncmp(dir, own, static_cast<size_t>(n)) != 0)
+        return false;
+    const char *rest = dir + n;
+    if (std::strcmp(rest, "fd") == 0)
+        return true;
+    if (std::strncmp(rest, "task/", 5) != 0)
+        return false;
+    rest += 5;
+    rest += std::strspn(rest, "0123456789");
+    return std::strcmp(rest, "/fd") == 0;
+}
+
+int descriptorname(const char *name)
+{
+    if (std::strcmp(name, "-") == 0)
+        return STDOUT_FILENO;
+    char path[PATH_MAX];
+    std::snprintf(path, sizeof path, "%s", name);
+    // Link by link, as the kernel would go, to see whether one of them is
+    // a descriptor's.
+    for (int hop = 0; hop < 40; hop++) {
+        char dir[PATH_MAX], real[PATH_MAX];
+        directoryof(path, dir, sizeof dir);
+        const char *slash = std::strrchr(path, '/');
+        const char *base = slash == nullptr ? path : slash + 1;
+        size_t digits = std::strspn(base, "0123456789");
+        if (digits > 0 && digits < 10 && base[digits] == '\0' && realpath(dir, real) != nullptr &&
+            owndescriptors(real)) {
+            int fd = std::atoi(base);
+            return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+        }
+        char target[PATH_MAX];
+        ssize_t n = readlink(path, target, sizeof target - 1);
+        if (n <= 0)
+            return -1;
+        target[n] = '\0';
+        char next[2 * PATH_MAX];
+        std::snprintf(next, sizeof next, "%s%s%s", target[0] == '/' ? "" : dir, target[0] == '/' ? "" : "/",
+                      target);
+        if (std::strlen(next) >= sizeof path)
+            return -1;
+        std::memcpy(path, next, std::strlen(next) + 1);
+    }
+    return -1;
 }
 
 long readfilestart(const char *name, unsigned char *buf, long size, char *why, int whysize, long long *wholesize)

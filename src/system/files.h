@@ -12,9 +12,10 @@ long readfilestart(const char *name, unsigned char *buf, long size, char *why, i
 // new file that replaces the old one only once it is complete and on disk.
 // false, with the old file untouched and the reason in why, when it cannot.
 // A file that the user may not write is not replaced, a symbolic link at
-// name is replaced itself (its target left alone), and a pipe or a terminal
-// at name, or behind a link, is written through, and so is standard output
-// for the name "-".  Given kept, a file at
+// name is replaced itself (its target left alone), a pipe, a terminal or
+// a device such as /dev/null at name, or behind a link, is written
+// through, and so is the stream of descriptorname; a socket or a disk is
+// refused.  Given kept, a file at
 // name that this run did not write is first kept as a numbered backup,
 // name.~1~, name.~2~, ..., whose name kept then holds ("" where there was
 // none to keep).
@@ -26,7 +27,8 @@ bool replacefile(const char *name, const unsigned char *bytes, long length, char
 // replaced file's permissions (or opens the pipe or terminal that name is);
 // the caller writes to fd and hands it to committemp, which syncs it (where
 // durable), closes it and gives it its name, or drops it when error (an
-// errno value) is not 0.
+// errno value) is not 0.  A killed run's temporary files and lock in the
+// directory are cleared as a durable file is committed.
 struct tempfile {
     int fd;
     bool durable; // synced to the disk before it takes the name
@@ -38,8 +40,15 @@ struct tempfile {
     char dir[4096];
 };
 bool opentemp(const char *name, tempfile &t, char *why, int whysize);
-// Writes all the bytes to fd; false, with errno set, when it cannot.
+// Writes all the bytes to fd; false, with errno set, when it cannot.  A
+// quit signal that comes while it waits on a pipe or a socket ends the
+// write, with EINTR.
 bool writeall(int fd, const unsigned char *bytes, long length);
+
+// The descriptor that name stands for: 1 for "-", N for /dev/fd/N,
+// /proc/self/fd/N, /dev/stdout (1) and /dev/stderr (2), or a symbolic link
+// to one of them; -1 for any other name.
+int descriptorname(const char *name);
 bool committemp(tempfile &t, const char *name, int error, char *why, int whysize);
 
 // The gallery's file for a plain name (one without '/') that is not in the

@@ -1,90 +1,39 @@
 // Files written all or nothing: the new bytes go to a file of their own,
-// which takes the name only once it is whole and on disk.
+// which takes the name only once it is whole and on disk.  What was at the
+// name is kept as a numbered backup unless this run wrote it; how depends
+// on what the file system offers:
+// - an exchange of names (ext4, tmpfs, btrfs, xfs): the new file, under a
+//   temporary name, swaps places with the old one, which then gets its
+//   number; the name is never missing, and a file another run put there
+//   meanwhile is what comes back, to be kept in its turn;
+// - a rename that never replaces, but no exchange: the old file is moved to
+//   its number, then the new one takes the free name, which is missing for
+//   that moment;
+// - neither (FAT and exFAT through FUSE, NFS): runs of the program take
+//   the directory's lock around the backup and the replace, so they queue
+//   instead of overwriting each other; the backup is a link, or a copy
+//   where there are no links, and the name is never missing.
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "backup.h"
+#include "filecalls.h"
 #include "files.h"
 
 namespace {
 
-// The directory part of name, for the temporary file and for the sync that
-// makes the rename itself durable.
-void directoryof(const char *name, char *dir, int dirsize)
+// A pipe, a terminal or a device such as /dev/null, opened to be written
+// to where it is.  Non-blocking, so that a pipe nobody reads fails at once
+// instead of hanging the program.
+bool openthrough(const char *name, tempfile &t)
 {
-    const char *slash = std::strrchr(name, '/');
-    if (slash == nullptr)
-        std::snprintf(dir, dirsize, ".");
-    else if (slash == name)
-        std::snprintf(dir, dirsize, "/");
-    else
-        std::snprintf(dir, dirsize, "%.*s", static_cast<int>(slash - name), name);
-}
-
-// An unpredictable name beside name, made with O_EXCL (or, for an unnamed
-// file, linked), so that nobody else's files can stand in its way or be
-// written through.  0 or an errno value.
-int maketempname(tempfile &t, const char *name, int fromfd)
-{
-    const char *base = std::strrchr(name, '/');
-    base = base == nullptr ? name : base + 1;
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; attempt++) {
-        unsigned char noise[8];
-        if (getentropy(noise, sizeof noise) != 0)
-            return errno;
-        char suffix[sizeof noise + 1];
-        for (size_t i = 0; i < sizeof noise; i++)
-            suffix[i] = letters[noise[i] % (sizeof letters - 1)];
-        suffix[sizeof noise] = '\0';
-        std::snprintf(t.path, sizeof t.path, "%s/.%s.%s", t.dir, base, suffix);
-        if (fromfd >= 0) {
-            char self[64];
-            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fromfd);
-            if (linkat(AT_FDCWD, self, AT_FDCWD, t.path, AT_SYMLINK_FOLLOW) == 0)
-                return 0;
-        } else {
-            t.fd = open(t.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (t.fd >= 0)
-                return 0;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    int error = errno;
-    t.path[0] = '\0';
-    return error;
-}
-
-// Whether name is a file the kernel makes for an open descriptor
-// (/dev/stdout, /dev/fd/1, /proc/self/fd/1): one to write to, never to
-// replace.
-bool descriptorlink(const char *name, const char *dir)
-{
-    char target[PATH_MAX];
-    ssize_t n = readlink(name, target, sizeof target - 1);
-    if (n >= 0) {
-        target[n] = '\0';
-        if (std::strncmp(target, "/proc/", 6) == 0)
-            return true;
-    }
-    char real[PATH_MAX];
-    return realpath(dir, real) != nullptr && std::strncmp(real, "/proc/", 6) == 0;
-}
-
-bool openthrough(const char *name, tempfile &t, bool regular)
-{
-    // Non-blocking, so that a pipe nobody reads fails at once instead of
-    // hanging the program.
-    t.fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (regular ? O_TRUNC : 0));
+    t.fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (t.fd < 0)
         return false;
     fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) & ~O_NONBLOCK);
@@ -92,110 +41,147 @@ bool openthrough(const char *name, tempfile &t, bool regular)
     return true;
 }
 
-// Puts the named new file t.path at name; the file at name, where it is
-// not one this run wrote and t.kept is given, is kept as a numbered backup
-// first.  0 or an errno value.
-int place(tempfile &t, const char *name)
+// Exchanges the new file t.path with what is at the name: the new file
+// first takes the next backup number, so that what the exchange brings
+// back is at once where it is kept, and a run killed at any moment leaves
+// it there, never under a temporary name.  0, or an errno value, with the
+// new file at t.path again (ENOENT where the name went away meanwhile;
+// one that cannot() knows where the file system has no exchange).
+int exchange(placing &p, tempfile &t)
 {
-    if (t.kept == nullptr)
-        return rename(t.path, name) == 0 ? 0 : errno;
-    for (int attempt = 0; attempt < 100; attempt++) {
-        struct stat at;
-        if (lstat(name, &at) != 0) {
-            if (errno != ENOENT)
-                return errno;
-            if (renamenoreplace(t.path, name) == 0)
-                return 0;
-            if (errno == EEXIST)
-                continue; // another run's file arrived: keep it
-            return rename(t.path, name) == 0 ? 0 : errno;
-        }
-        if (writtenbyus(at))
-            return rename(t.path, name) == 0 ? 0 : errno;
-        struct stat kept;
-        int error = keepnumbered(name, name, t.kept, t.keptsize, &kept);
-        if (error == ENOENT)
-            continue; // it went away meanwhile
-        if (error != 0)
-            return error;
-        // Exchanged rather than renamed over: a file that another run put
-        // at the name since the backup was made comes back here, to be kept
-        // as well.
-        if (renameexchange(t.path, name) != 0)
-            return rename(t.path, name) == 0 ? 0 : errno;
-        struct stat displaced;
-        if (lstat(t.path, &displaced) == 0 && !samefile(displaced, kept) && !writtenbyus(displaced)) {
-            char more[4200];
-            error = keepnumbered(t.path, name, more, sizeof more, &kept);
-        }
-        unlink(t.path);
+    char backup[4200];
+    int error = movetobackup(p, t.path, backup, sizeof backup);
+    if (error != 0)
         return error;
+    if (filesystem.renameflags(backup, p.name, renameexchange) == 0) {
+        struct stat displaced;
+        if (lstat(backup, &displaced) == 0 && writtenbyus(displaced))
+            unlink(backup);
+        else if (t.kept[0] == '\0')
+            std::snprintf(t.kept, t.keptsize, "%s", backup);
+        t.path[0] = '\0';
+        return 0;
     }
-    return EEXIST;
+    error = errno;
+    int back = claimname(p, backup, t.path);
+    if (back != 0) {
+        unlink(backup);
+        t.path[0] = '\0';
+        return back;
+    }
+    return error;
 }
 
-// Gives the unnamed file t.fd the name itself, with no temporary name on
-// the way, moving a file this run did not write aside as a numbered backup
-// first (t.kept given).  0 when it has the name; EEXIST where the name holds
-// a file to be replaced in place, through a temporary name; or an errno
-// value.
-int linkunnamed(tempfile &t, const char *name)
+// Moves what is at the name to its backup number with a rename that never
+// replaces: 0, ENOENT where the name went away meanwhile, or an errno value
+// (one that cannot() knows where the file system has no such rename).
+int moveaside(placing &p, tempfile &t)
 {
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", t.fd);
-    for (int attempt = 0; attempt < 100; attempt++) {
-        if (linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        if (errno != EEXIST || t.kept == nullptr)
-            return errno;
-        struct stat at;
-        if (lstat(name, &at) != 0) {
-            if (errno == ENOENT)
+    char backup[4200];
+    int number = highestbackup(p.name, p.dir);
+    for (int tries = 0; tries < 10000; tries++) {
+        number++;
+        std::snprintf(backup, sizeof backup, "%s.~%d~", p.name, number);
+        if (filesystem.renameflags(p.name, backup, renamenoreplace) != 0) {
+            if (errno == EEXIST)
                 continue;
             return errno;
         }
-        if (writtenbyus(at))
-            return EEXIST;
-        // Moved rather than linked: the old file is the backup, and another
-        // run that saves at the same moment can only move aside a newer one.
-        char backup[4200];
-        int error = movenumbered(name, backup, sizeof backup);
-        if (error == ENOENT)
-            continue;
-        if (error == ENOSYS || error == EINVAL)
-            return EEXIST; // kept by place instead
-        if (error != 0)
-            return error;
-        if (t.kept[0] == '\0')
+        struct stat moved;
+        if (lstat(backup, &moved) == 0 && writtenbyus(moved))
+            unlink(backup);
+        else if (t.kept[0] == '\0')
             std::snprintf(t.kept, t.keptsize, "%s", backup);
-        if (linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        error = errno;
-        if (error != EEXIST) {
-            // The old file goes back, unless another file has come.
-            if (renamenoreplace(backup, name) == 0)
-                t.kept[0] = '\0';
-            return error;
-        }
+        return 0;
     }
     return EEXIST;
 }
 
-} // namespace
-
-bool writeall(int fd, const unsigned char *bytes, long length)
+// Puts the named new file t.path at the name, keeping what was there first
+// where t.kept is given and this run did not write it.  0 or an errno value.
+int place(placing &p, tempfile &t)
 {
-    long done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, bytes + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
+    if (t.kept == nullptr)
+        return rename(t.path, p.name) == 0 ? 0 : errno;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        struct stat at;
+        if (lstat(p.name, &at) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            int error = claimname(p, t.path, p.name);
+            if (error == 0)
+                t.path[0] = '\0';
+            if (error != EEXIST)
+                return error;
+            continue; // another run's file arrived: keep it
+        }
+        if (p.lock.fd < 0) {
+            int error = exchange(p, t);
+            if (error == 0 || t.path[0] == '\0')
+                return error;
+            if (error == ENOENT)
+                continue;
+            if (!cannot(error))
+                return error;
+            error = moveaside(p, t);
+            if (error == 0 || error == ENOENT)
+                continue; // the name is free now, for this run or another
+            if (!cannot(error))
+                return error;
+            if ((error = takelock(p.lock, p.dir)) != 0)
+                return error;
+            continue; // looked at again, now that nobody else changes it
+        }
+        // Under the directory's lock, where no other run changes the name.
+        if (!writtenbyus(at)) {
+            int error = keepbackup(p, t.kept, t.keptsize);
+            if (error != 0) {
+                t.kept[0] = '\0';
+                return error;
+            }
+        }
+        if (rename(t.path, p.name) != 0)
+            return errno;
+        t.path[0] = '\0';
+        return 0;
     }
-    return true;
+    return EEXIST;
 }
+
+// Gives the unnamed file t.fd the name itself where it is free, with no
+// temporary name on the way (0); else a temporary name, for place (EEXIST),
+// a copy of it under one where the file system cannot link it, or an errno
+// value.
+int nameunnamed(tempfile &t, const char *name)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", t.fd);
+    if (filesystem.link(self, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    int error = errno;
+    if (error == EEXIST)
+        error = maketempname(t.dir, name, t.fd, nullptr, t.path, sizeof t.path);
+    if (error == 0 || !cannot(error))
+        return error == 0 ? EEXIST : error;
+    int copy;
+    error = maketempname(t.dir, name, -1, &copy, t.path, sizeof t.path);
+    if (error != 0)
+        return error;
+    struct stat st;
+    if (fstat(t.fd, &st) == 0)
+        fchmod(copy, st.st_mode & 0777);
+    if (lseek(t.fd, 0, SEEK_SET) != 0)
+        error = errno;
+    if (error == 0)
+        error = copybytes(t.fd, copy);
+    if (error == 0 && t.durable && fsync(copy) != 0)
+        error = errno;
+    if (close(copy) != 0 && error == 0)
+        error = errno;
+    return error == 0 ? EEXIST : error;
+}
+
+} // namespace
 
 bool opentemp(const char *name, tempfile &t, char *why, int whysize)
 {
@@ -207,9 +193,13 @@ bool opentemp(const char *name, tempfile &t, char *why, int whysize)
     t.keptsize = 0;
     t.path[0] = '\0';
     directoryof(name, t.dir, sizeof t.dir);
-    if (std::strcmp(name, "-") == 0) {
+    // Standard output for "-", and the stream behind /dev/stdout, /dev/fd/N
+    // or a link to one: written where it stands, at its own offset, so a
+    // socket stays a socket and a log opened with >> is appended to.
+    int stream = descriptorname(name);
+    if (stream >= 0) {
         t.through = true;
-        t.fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        t.fd = fcntl(stream, F_DUPFD_CLOEXEC, 3);
         if (t.fd < 0)
             reason(why, whysize, errno);
         return t.fd >= 0;
@@ -224,13 +214,17 @@ bool opentemp(const char *name, tempfile &t, char *why, int whysize)
         reason(why, whysize, EISDIR);
         return false;
     }
-    // A pipe or a terminal is written to, not replaced by a file; so is the
-    // file behind /dev/stdout.
-    bool stream = reaches && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode));
-    if (stream || (link && reaches && S_ISREG(target.st_mode) && descriptorlink(name, t.dir))) {
-        if (openthrough(name, t, !stream))
+    // A pipe or a terminal is written to, not replaced by a file; a socket
+    // cannot be opened by its name, and a disk is no place for a picture.
+    if (reaches && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode))) {
+        if (openthrough(name, t))
             return true;
         reason(why, whysize, errno);
+        return false;
+    }
+    if (reaches && (S_ISSOCK(target.st_mode) || S_ISBLK(target.st_mode))) {
+        std::snprintf(why, whysize, "it is a %s, not a regular file",
+                      S_ISSOCK(target.st_mode) ? "socket" : "block device");
         return false;
     }
     if (exists && !link && !S_ISREG(old.st_mode)) {
@@ -249,7 +243,7 @@ bool opentemp(const char *name, tempfile &t, char *why, int whysize)
     // Unnamed where the file system allows, so that a run killed while it
     // writes leaves nothing behind; the mode is a new file's, 0666 less the
     // umask, unless the file replaced had others.
-    t.fd = open(t.dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    t.fd = filesystem.openunnamed(t.dir, 0666);
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", t.fd);
     if (t.fd >= 0 && access(self, F_OK) == 0) {
@@ -258,7 +252,7 @@ bool opentemp(const char *name, tempfile &t, char *why, int whysize)
         if (t.fd >= 0)
             close(t.fd);
         t.fd = -1;
-        int error = maketempname(t, name, -1);
+        int error = maketempname(t.dir, name, -1, &t.fd, t.path, sizeof t.path);
         if (error != 0) {
             reason(why, whysize, error);
             return false;
@@ -274,32 +268,47 @@ bool committemp(tempfile &t, const char *name, int error, char *why, int whysize
 {
     if (t.kept != nullptr && t.keptsize > 0)
         t.kept[0] = '\0';
-    if (error == 0 && t.durable && !t.through && fsync(t.fd) != 0)
+    if (t.through) {
+        if (close(t.fd) != 0 && error == 0 && errno != EINTR)
+            error = errno;
+        t.fd = -1;
+        if (error != 0)
+            reason(why, whysize, error);
+        return error == 0;
+    }
+    if (error == 0 && t.durable && fsync(t.fd) != 0)
         error = errno;
-    bool placed = false;
-    if (error == 0 && !t.through && t.kept != nullptr)
+    if (error == 0 && t.kept != nullptr)
         notewritten(t.fd);
+    // What a killed run left here goes; time-lapse frames leave it to the
+    // next save, which is not in a hurry.
+    if (error == 0 && t.durable)
+        sweepscratch(t.dir);
+    bool placed = false;
     if (error == 0 && t.unnamed) {
-        error = linkunnamed(t, name);
+        error = nameunnamed(t, name);
         placed = error == 0;
         if (error == EEXIST)
-            error = maketempname(t, name, t.fd);
+            error = 0;
     }
     if (close(t.fd) != 0 && error == 0 && !placed)
         error = errno;
     t.fd = -1;
-    if (error == 0 && !placed && !t.through)
-        error = place(t, name);
+    placing p = {name, t.dir, {}};
+    if (error == 0 && !placed)
+        error = place(p, t);
+    droplock(p.lock);
     if (error != 0) {
         if (t.path[0] != '\0')
             unlink(t.path);
         if (t.kept != nullptr && t.keptsize > 0)
             t.kept[0] = '\0';
-        reason(why, whysize, error);
+        if (error == EWOULDBLOCK)
+            std::snprintf(why, whysize, "another run holds the lock of its directory");
+        else
+            reason(why, whysize, error);
         return false;
     }
-    if (t.through)
-        return true;
     int dirfd = open(t.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd >= 0) {
         fsync(dirfd);

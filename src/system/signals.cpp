@@ -12,18 +12,28 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "../display/backend.h"
 
+// How many quit signals have come, for a write that waits on a stream.
+static std::atomic<int> quitsignalcount;
+
 static void onquitsignal(int)
 {
     quitrequested.store(1);
+    quitsignalcount.fetch_add(1);
 }
 
-static const int quitsignals[] = {SIGINT, SIGTERM, SIGHUP};
+int quitsignals()
+{
+    return quitsignalcount.load();
+}
 
-// Those of quitsignals that were ignored when the program started.
+static const int caught[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Those of caught that were ignored when the program started.
 static bool inheritedignore[3];
 
 static void sethandler(void (*handler)(int))
@@ -35,7 +45,7 @@ static void sethandler(void (*handler)(int))
     action.sa_flags = 0;
     for (int i = 0; i < 3; i++)
         if (!inheritedignore[i])
-            sigaction(quitsignals[i], &action, nullptr);
+            sigaction(caught[i], &action, nullptr);
 }
 
 // Caught and let be rather than ignored: the write fails either way, and a
@@ -54,7 +64,7 @@ void catchquitsignals()
 {
     for (int i = 0; i < 3; i++) {
         struct sigaction old = {};
-        inheritedignore[i] = sigaction(quitsignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+        inheritedignore[i] = sigaction(caught[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
     }
     sethandler(onquitsignal);
     struct sigaction failedwrite = {};

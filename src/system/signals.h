@@ -13,4 +13,7 @@ void keepstandardstreams();
 // SIGXFSZ are caught and do nothing, so a write fails instead of killing
 // the program.
 void catchquitsignals();
+// The quit signals caught so far: a write that waits on a pipe nobody
+// reads gives up when one comes.
+int quitsignals();
 void releasequitsignals();
