@@ -96,12 +96,12 @@ TEST(Saves, RunsSavingAtTheSameTimeLoseNothing)
     }
 }
 
-// Where a save goes through a temporary name (a file system without
-// unnamed files, or one whose renames take no flags), the earlier file is
-// kept by a link made before it is replaced, and two runs that save at the
-// same moment may both link it.  The one that finds it kept already, under
-// a lower number, takes its link back: the file is kept once.
-TEST(Saves, AFileKeptByAnotherRunAtTheSameMomentIsKeptOnce)
+// Where a save takes the directory's lock (a file system whose renames take
+// no flags), the earlier file is kept by a link made before it is
+// replaced; a run killed between the two leaves that link behind.  The
+// next save, which finds the file kept already under a lower number, takes
+// its own link back: the file is kept once.
+TEST(Saves, AFileKeptByAKilledRunIsKeptOnce)
 {
     const struct {
         const char *what;
@@ -110,8 +110,8 @@ TEST(Saves, AFileKeptByAnotherRunAtTheSameMomentIsKeptOnce)
         std::string after;
     } cases[] = {
         {"no backup yet", {}, "f.~1~", "f\nf.~1~\n"},
-        {"kept by another run", {"="}, "f.~1~", "f\nf.~1~\n"},
-        {"kept by another run after an older backup", {"older", "="}, "f.~2~", "f\nf.~1~\nf.~2~\n"},
+        {"kept by a killed run", {"="}, "f.~1~", "f\nf.~1~\n"},
+        {"kept by a killed run after an older backup", {"older", "="}, "f.~2~", "f\nf.~1~\nf.~2~\n"},
         {"an older backup only", {"older"}, "f.~2~", "f\nf.~1~\nf.~2~\n"},
     };
     for (const auto &c : cases) {
@@ -126,8 +126,9 @@ TEST(Saves, AFileKeptByAnotherRunAtTheSameMomentIsKeptOnce)
                 writebytes(backup, c.before[i]);
         }
         char backup[4200];
-        struct stat kept;
-        ASSERT_EQ(keepnumbered(name.c_str(), name.c_str(), backup, sizeof backup, &kept), 0) << c.what;
+        placing p = {name.c_str(), dir.c_str(), {}};
+        ASSERT_EQ(keepbackup(p, backup, sizeof backup), 0) << c.what;
+        droplock(p.lock);
         EXPECT_EQ(backup, dir + "/" + c.kept) << c.what;
         EXPECT_EQ(listing(dir), c.after) << c.what;
         EXPECT_EQ(readbytes(dir + "/" + c.kept), "from before") << c.what;

@@ -36,6 +36,34 @@ bool matches(const writtenfile &w, const struct stat &st)
            w.mtime.tv_sec == st.st_mtim.tv_sec && w.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+// The numbers N of the name.~N~ in dir: the highest, and the lowest of
+// those that are links to the file ino (0 for none).
+void scanbackups(const char *name, const char *dir, ino_t ino, int *highest, int *lowestsame)
+{
+    *highest = 0;
+    *lowestsame = 0;
+    const char *slash = std::strrchr(name, '/');
+    const char *base = slash == nullptr ? name : slash + 1;
+    DIR *d = opendir(dir);
+    if (d == nullptr)
+        return;
+    size_t length = std::strlen(base);
+    while (struct dirent *e = readdir(d)) {
+        const char *n = e->d_name;
+        if (std::strncmp(n, base, length) != 0 || std::strncmp(n + length, ".~", 2) != 0)
+            continue;
+        char *end = nullptr;
+        long number = std::strtol(n + length + 2, &end, 10);
+        if (end == n + length + 2 || std::strcmp(end, "~") != 0 || number <= 0 || number >= 1000000000)
+            continue;
+        if (number > *highest)
+            *highest = static_cast<int>(number);
+        if (e->d_ino == ino && (*lowestsame == 0 || number < *lowestsame))
+            *lowestsame = static_cast<int>(number);
+    }
+    closedir(d);
+}
+
 // A copy of the file at path (a symbolic link stays one) under a new
 // temporary name of its own in dir, complete and on disk; 0 or an errno
 // value.
@@ -103,25 +131,8 @@ bool writtenbyus(const struct stat &st)
 
 int highestbackup(const char *name, const char *dir)
 {
-    const char *slash = std::strrchr(name, '/');
-    const char *base = slash == nullptr ? name : slash + 1;
-    DIR *d = opendir(dir);
-    if (d == nullptr)
-        return 0;
-    int highest = 0;
-    size_t length = std::strlen(base);
-    while (struct dirent *e = readdir(d)) {
-        const char *n = e->d_name;
-        if (std::strncmp(n, base, length) != 0 || std::strncmp(n + length, ".~", 2) != 0)
-            continue;
-        char *end = nullptr;
-        long number = std::strtol(n + length + 2, &end, 10);
-        if (end == n + length + 2 || std::strcmp(end, "~") != 0 || number <= 0 || number >= 1000000000)
-            continue;
-        if (number > highest)
-            highest = static_cast<int>(number);
-    }
-    closedir(d);
+    int highest, lowest;
+    scanbackups(name, dir, 0, &highest, &lowest);
     return highest;
 }
 
@@ -186,8 +197,19 @@ int keepbackup(placing &p, char *backup, int backupsize)
         number++;
         std::snprintf(backup, backupsize, "%s.~%d~", p.name, number);
         // A link to the file itself, not to what a symbolic link names.
-        if (filesystem.link(p.name, backup, 0) == 0)
+        if (filesystem.link(p.name, backup, 0) == 0) {
+            // A run killed after its link and before its replace kept the
+            // file already; the lowest number stays.
+            struct stat kept;
+            int highest, same = 0;
+            if (lstat(backup, &kept) == 0)
+                scanbackups(p.name, p.dir, kept.st_ino, &highest, &same);
+            if (same != 0 && same < number) {
+                unlink(backup);
+                std::snprintf(backup, backupsize, "%s.~%d~", p.name, same);
+            }
             return 0;
+        }
         if (errno == EEXIST)
             continue;
         if (!cannot(errno))
