@@ -35,9 +35,9 @@ add_custom_command(
 
 # The gallery's contact sheet, each field of data/gallery.tsv traced
 # headless and labelled with its name in the console font.
-add_executable(contactsheet tools/contactsheet.cpp "${fontsource}")
+add_executable(contactsheet tools/contactsheet.cpp)
 target_include_directories(contactsheet PRIVATE src/display)
-target_link_libraries(contactsheet PRIVATE PNG::PNG)
+target_link_libraries(contactsheet PRIVATE swingbyfont PNG::PNG)
 set(gallerysheet "${CMAKE_BINARY_DIR}/docs/gallery.png")
 file(GLOB galleryfields CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/fields/*.field")
 add_custom_command(

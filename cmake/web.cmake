@@ -27,8 +27,7 @@ add_library(swingbydisplay STATIC
   src/backends/web.cpp
   src/backends/webframe.cpp
   src/backends/webbackends.cpp
-  src/backends/webpicture.cpp
-  "${fontsource}")
+  src/backends/webpicture.cpp)
 target_include_directories(swingbydisplay PRIVATE src/display)
 
 # The program's one loop stays as it is: Asyncify lets kbhit give the
