@@ -56,7 +56,7 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
         EXPECT_EQ(r.out.rfind("Usage: swingby [PLANETS]\n", 0), 0u) << r.out;
         // What a user looks for first, each named.
         for (const char *word : {"PLANETS", "5 stops", "space relaunches", "orbsnapA", "L loads", "SWINGBY_SPEED",
-                                 "SWINGBY_VIDEO=headless", "man 6 swingby"})
+                                 "SWINGBY_VIDEO=headless", "SWINGBY_EDIT=1", "man 6 swingby"})
             EXPECT_NE(r.out.find(word), std::string::npos) << word;
         std::istringstream lines(r.out);
         int count = 0;

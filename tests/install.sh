@@ -160,9 +160,21 @@ grep -q '<launchable type="desktop-id">swingby.desktop</launchable>' \
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man6/swingby.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$stage/usr/share/man/man6/swingby.6.gz" 2>/dev/null)
+# 80 columns, in the source and on a terminal of 80.
+long=$(awk 'length > 80 { print FNR ": " $0 }' "$source/data/swingby.6")
+[ -z "$long" ] || fail "man page lines over 80 columns: $long"
+widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rendered")
+[ "$widest" -le 80 ] || fail "the man page, rendered for 80 columns, has lines of $widest"
 for word in SYNOPSIS SWINGBY_VIDEO SWINGBY_STEPS_PER_KEY SWINGBY_SCREENSHOT SWINGBY_SEED SWINGBY_SPEED \
-    SWINGBY_SCALE SWINGBY_STATS SWINGBY_FIELD SWINGBY_FRAMES orbsnapA "Load what file?" 255 EXAMPLES; do
+    SWINGBY_SCALE SWINGBY_STATS SWINGBY_FIELD SWINGBY_FRAMES orbsnapA "Load what file?" 255 EXAMPLES \
+    /usr/share/games/swingby/fields/ --help --version; do
     grep -qF -- "$word" <<<"$rendered" || fail "the man page does not mention $word"
+done
+# Every setting the program reads has an entry of its own (the browser's
+# backend has its own, which the page's address carries).
+for setting in $(ls "$source"/src/*/*.cpp | grep -v '/web[a-z]*\.cpp$' | xargs grep -ho 'SWINGBY_[A-Z_]*"' |
+    tr -d '"' | sort -u); do
+    grep -qx "       $setting" <<<"$rendered" || fail "the man page has no entry for $setting"
 done
 
 # The gallery: every field is in data/gallery.tsv and the other way round,
