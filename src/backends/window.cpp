@@ -21,10 +21,12 @@
 #include "../display/backend.h"
 #include "../display/console.h"
 #include "../display/keyring.h"
+#include "../display/pointer.h"
 #include "../display/textscreen.h"
 #include "../system/settings.h"
 #include "windowdress.h"
 #include "windowkeys.h"
+#include "windowpointer.h"
 #include "windowvideo.h"
 
 namespace {
@@ -58,11 +60,28 @@ void pushcharacter(int code)
     keyringpush(keys, code);
 }
 
-// Returns whether the batch held keys (or a request to end).
+void pushpointer(int code, bool replace)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (replace && keys.count > 0) {
+        const int ring = static_cast<int>(sizeof keys.codes / sizeof keys.codes[0]);
+        int &last = keys.codes[(keys.head + keys.count - 1) % ring];
+        if (ispointer(last) && pointerkindof(last) == pointermove) {
+            last = code;
+            return;
+        }
+    }
+    keyringpush(keys, code);
+}
+
+// Returns whether the batch held keys, pointer events (or a request to
+// end).
 bool handlebatch(const SDL_Event *events, int n)
 {
     static const keysink sink = {pushcharacter, pushextended, togglefullscreen};
-    if (!translatekeys(events, n, sink))
+    bool keyed = translatekeys(events, n, sink);
+    bool pointed = translatepointer(events, n, pushpointer);
+    if (!keyed && !pointed)
         return false;
     // A copy made before the program has seen these keys is not shown: the
     // next frame on the window must hold their effect.

@@ -113,8 +113,7 @@ void dresstick(SDL_Window *window)
             note[0] = '\0';
         }
     }
-    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    bool hide = full || now - lastmotion >= pointertime;
+    bool hide = now - lastmotion >= pointertime;
     if (hide != pointerhidden) {
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         pointerhidden = hide;

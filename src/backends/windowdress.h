@@ -12,7 +12,7 @@ void dressevent(SDL_Window *window, const SDL_Event &event);
 
 // Every pass of the presenter: a new title goes up, a command's note comes
 // down after a few seconds, and the pointer hides after two still seconds
-// (at once in full screen).
+// (in full screen too, since a click opens the editor).
 void dresstick(SDL_Window *window);
 
 // From the program's thread: the title, and a note beside it or null.

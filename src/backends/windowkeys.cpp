@@ -200,13 +200,25 @@ bool keydown(const SDL_Event *events, int n, int i)
     case SDLK_RETURN:
     case SDLK_KP_ENTER: sink->character(13); return false;
     case SDLK_ESCAPE: sink->character(27); return false;
-    case SDLK_TAB: sink->character(9); return false;
+    case SDLK_TAB:
+        // Shift+Tab is 0 and 15, as a PC gives it.
+        if (k.mod & KMOD_SHIFT)
+            sink->extended(15);
+        else
+            sink->character(9);
+        return false;
     case SDLK_BACKSPACE: sink->character(8); return false;
     default: break;
     }
     if (iskeypaddigit(k.scancode) && keypadtyped(events, n, i))
         return false; // its text event gives the digit
     int scan = extendedcode(k.scancode);
+    // Shift with an arrow gives Ctrl's code (the editor's step of ten); in
+    // a run every such key ends it at its first code 0 all the same.
+    bool arrow = k.scancode == SDL_SCANCODE_UP || k.scancode == SDL_SCANCODE_DOWN ||
+                 k.scancode == SDL_SCANCODE_LEFT || k.scancode == SDL_SCANCODE_RIGHT;
+    if (arrow && (k.mod & KMOD_SHIFT))
+        scan = ctrlextended(k.scancode);
     if (scan >= 0)
         sink->extended(scan);
     // Everything else with a character comes as text; modifiers alone and

@@ -165,6 +165,37 @@ bool changedbox(const uint8_t a[screenheight][screenwidth], const uint8_t b[scre
 // rect by rect: no renderer, so no OpenGL (which, on a machine without a
 // GPU, is Mesa's software rasterizer, its threads and a hundred megabytes)
 // and no scaling of a whole frame every 16 ms when a few pixels changed.
+// The largest whole factor that fits, centred; the rest black, so every
+// pixel stays square and sharp at any window size.
+static void placement(int w, int h, int &scale, int &ox, int &oy)
+{
+    int sx = w / screenwidth, sy = h / screenheight;
+    scale = sx < sy ? sx : sy;
+    if (scale < 1)
+        scale = 1;
+    ox = (w - screenwidth * scale) / 2;
+    oy = (h - screenheight * scale) / 2;
+    if (ox < 0)
+        ox = 0;
+    if (oy < 0)
+        oy = 0;
+}
+
+static int floordiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+void picturepoint(int wx, int wy, int &x, int &y)
+{
+    SDL_Surface *surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    int scale = 1, ox = 0, oy = 0;
+    if (surface != nullptr)
+        placement(surface->w, surface->h, scale, ox, oy);
+    x = floordiv(wx - ox, scale);
+    y = floordiv(wy - oy, scale);
+}
+
 bool showscreen(const uint8_t shown[screenheight][screenwidth], bool whole)
 {
     SDL_Surface *surface = SDL_GetWindowSurface(window);
@@ -175,17 +206,8 @@ bool showscreen(const uint8_t shown[screenheight][screenwidth], bool whole)
     SDL_Rect box = {0, 0, screenwidth, screenheight};
     if (!whole && !changedbox(onwindow, shown, box))
         return false;
-    // The largest whole factor that fits, centred; the rest black, so every
-    // pixel stays square and sharp at any window size.
-    int sx = surface->w / screenwidth, sy = surface->h / screenheight;
-    int scale = sx < sy ? sx : sy;
-    if (scale < 1)
-        scale = 1;
-    int ox = (surface->w - screenwidth * scale) / 2, oy = (surface->h - screenheight * scale) / 2;
-    if (ox < 0)
-        ox = 0;
-    if (oy < 0)
-        oy = 0;
+    int scale, ox, oy;
+    placement(surface->w, surface->h, scale, ox, oy);
     uint32_t colours[16];
     for (int i = 0; i < 16; i++)
         colours[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(egapalette[i] >> 16),

@@ -20,6 +20,10 @@ bool showscreen(const uint8_t shown[screenheight][screenwidth], bool whole);
 
 void togglefullscreen();
 
+// The screen's pixel under a point of the window, at the scale and place
+// the picture is shown; off the screen (beyond 0..639, 0..479) outside it.
+void picturepoint(int wx, int wy, int &x, int &y);
+
 // Whether the connection to the display server has gone (the server ended,
 // the window was killed).  From then on the presenter thread is parked for
 // good inside Xlib, which would otherwise end the process from that thread;
