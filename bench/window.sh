@@ -1,7 +1,8 @@
 #!/bin/bash
 # Measures of the window under Xvfb, printed, not judged: the time from a
 # key press to a changed window at scale 1 (the program's thread hands the
-# frame after a command at once), the time to the first picture, the
+# frame after a command at once), the time to the first picture at scale 1
+# and at the default scale, the
 # memory and threads it takes, and what a paced run costs at scales 1 and 2.
 #   window.sh SWINGBY KEYLATENCY
 set -u
@@ -22,13 +23,27 @@ start -1
 kill -TERM "$pid"
 wait "$pid"
 
-# The start: the time to the first picture (the best and the median of
-# five), then the process's peak memory and its threads, a second in.
+# The start: the time to the first picture at scale 1 and at the default
+# scale (the largest that fits, 2 on this 1280 x 1024 screen), in turn,
+# nine of each: the median of each and of the pairs' ratios, with their
+# ranges; then the process's peak memory and its threads, a second in.
 firstpicture=$(dirname "$keylatency")/firstpicture
 if [ -x "$firstpicture" ]; then
-    times=$(for _ in 1 2 3 4 5; do (cd "$work" && "$firstpicture" "$program" 5); done | sort -n | tr '\n' ' ')
-    read -r -a sorted <<<"$times"
-    echo "first picture: ${sorted[0]} ms at best, ${sorted[2]} ms the median (of $times)"
+    for _ in 1 2 3 4 5 6 7 8 9; do
+        one=$(cd "$work" && "$firstpicture" "$program" 5)
+        default=$(cd "$work" && env -u SWINGBY_SCALE "$firstpicture" "$program" 5)
+        echo "$one $default"
+    done | awk '
+        function median(v, n,    i, j, t) {
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        }
+        { n++; a[n] = $1; b[n] = $2; r[n] = $2 / $1 }
+        END {
+            ma = median(a, n); mb = median(b, n); mr = median(r, n)
+            printf "first picture: scale 1 %.1f ms (%.1f-%.1f), default scale %.1f ms (%.1f-%.1f), ", ma, a[1], a[n], mb, b[1], b[n]
+            printf "the default as times scale 1 %.2f (%.2f-%.2f), medians of %d pairs in turn\n", mr, r[1], r[n], n
+        }'
 fi
 start 5
 sleep 0.7
