@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <regex>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "interaction/checkpoint.h"
 #include "support.h"
+#include "system/crc32.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ std::vector<std::string> headless(const std::vector<std::string> &more)
 std::string stats(const outcome &r)
 {
     std::string line = r.err.substr(r.err.rfind("steps="));
-    return std::regex_replace(line, std::regex("seconds=[0-9.]+ steps_per_second=[0-9]+ "), "");
+    size_t from = line.find("seconds="), to = line.find("windowframes=");
+    return from < to && to != std::string::npos ? line.erase(from, to - from) : line;
 }
 
 // What the replay said before the stats line.
@@ -183,7 +186,7 @@ TEST(Checkpoints, OneOfAnotherFlightIsOneLineAndAReplayFromTheStart)
         long long until;
     } cases[] = {
         {other.dir + "/" + checkpoint(60000), "it is a checkpoint of another flight", 100000},
-        {run.dir + "/cut.checkpoint", "it is no checkpoint", 100000},
+        {run.dir + "/cut.checkpoint", "it is no checkpoint (it is cut short or too long)", 100000},
         {run.dir + "/it.flight", "it is no checkpoint", 100000},
         {run.dir + "/" + checkpoint(120000), "it is past the last step", 100000},
         {run.dir + "/missing", "No such file or directory", 100000},
@@ -195,6 +198,176 @@ TEST(Checkpoints, OneOfAnotherFlightIsOneLineAndAReplayFromTheStart)
                   "swingby: cannot resume from " + c.file + ": " + c.why + "; the replay starts at its start\n");
         EXPECT_EQ(stats(r), stats(straight)) << c.file;
         EXPECT_EQ(readbytes(run.dir + "/fallback.png"), readbytes(run.dir + "/straight.png")) << c.file;
+    }
+}
+
+// Where each field lies in a checkpoint (the layout in checkpoint.h).
+enum : size_t {
+    atversion = 8,
+    attaken = 12,
+    atuntilkey = 20,
+    atrecords = 28,
+    atlast = 36,
+    atprobe = 56, // x, y, vx, vy, ax, ay, dt, ddx, ddy, ddr
+    atcount = 140,
+    atplanets = 142,
+    atsuffix = 262,
+    atcolumn = 278,
+    atrow = 280,
+    atcolour = 282,
+    atscreen = 283,
+};
+
+std::string number(unsigned long long v, int n)
+{
+    std::string b;
+    for (int i = 0; i < n; i++)
+        b += static_cast<char>(v >> (8 * i));
+    return b;
+}
+
+std::string real(double v)
+{
+    unsigned long long u;
+    std::memcpy(&u, &v, sizeof u);
+    return number(u, 8);
+}
+
+// The checkpoint with bytes put at an offset, its check sum made to match
+// again unless damaged says it is not.
+std::string edited(std::string c, size_t at, const std::string &bytes, bool damaged = false)
+{
+    c.replace(at, bytes.size(), bytes);
+    if (!damaged) {
+        uint32_t sum = crc32(reinterpret_cast<const uint8_t *>(c.data()), static_cast<long>(c.size()) - 4);
+        c.replace(c.size() - 4, 4, number(sum, 4));
+    }
+    return c;
+}
+
+// A checkpoint damaged or edited, field by field: each gets one line that
+// says why, and the replay is the one from the start, to the byte.  No
+// count, however near 2^63, overflows (the sanitizer build checks) or
+// hangs the run.
+TEST(Checkpoints, ADamagedOrEditedOneIsOneLineAndAReplayFromTheStart)
+{
+    recorded run = record("edited", {"SWINGBY_SEED=8", "SWINGBY_STEPS_PER_KEY=40000"}, {}, "6 9S");
+    recorded other = record("graft", {"SWINGBY_SEED=9", "SWINGBY_STEPS_PER_KEY=40000"}, {}, "6 9S");
+    const std::string c = readbytes(run.dir + "/" + checkpoint(60000));
+    const std::string o = readbytes(other.dir + "/" + checkpoint(60000));
+    ASSERT_EQ(static_cast<long>(c.size()), checkpointsize);
+    const long long big = std::numeric_limits<long long>::max();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string damaged = "it is damaged (its check sum does not match)";
+    const std::string steps = "its step count is out of range";
+    const std::string place = "its place in the flight is out of range";
+    const std::string probe = "its probe is not where a probe can be (a value of it is no finite number)";
+    const std::string v1 = c.substr(0, atversion) + number(1, 4) + c.substr(atversion + 4, 8) +
+                           std::string(8, '\0') + c.substr(atversion + 12, c.size() - atversion - 16);
+    const struct {
+        const char *what;
+        std::string bytes, why;
+    } cases[] = {
+        {"a pixel changed", edited(c, atscreen + 5000, "\x77", true), damaged},
+        {"the whole screen overwritten",
+         edited(c, atscreen, std::string(screenwidth * screenheight / 2, 'U'), true), damaged},
+        {"a planet moved", edited(c, atplanets, number(300, 2), true), damaged},
+        {"another flight's state grafted on", c.substr(0, atprobe) + o.substr(atprobe), damaged},
+        {"the check sum itself", edited(c, c.size() - 4, std::string(4, '\0'), true), damaged},
+        {"a checkpoint of version 1", v1, "it is a checkpoint of version 1; this program reads version 2"},
+        {"steps 2^63 - 1", edited(c, attaken, number(big, 8)), steps},
+        {"steps 2^63 - 1, the last key there too",
+         edited(edited(c, attaken, number(big, 8)), atlast, number(big - 1, 8)), steps},
+        {"steps 2^60", edited(c, attaken, number(1ULL << 60, 8)), steps},
+        {"steps -1", edited(c, attaken, number(~0ULL, 8)), steps},
+        {"steps 2^60 - 1, past the last step", edited(c, attaken, number((1ULL << 60) - 1, 8)),
+         "it is past the last step"},
+        {"steps before a key -1", edited(c, atuntilkey, number(~0ULL, 8)),
+         "its steps before a key are out of range"},
+        {"steps before a key 2^63 - 1", edited(c, atuntilkey, number(big, 8)),
+         "its steps before a key are out of range"},
+        {"records -1", edited(c, atrecords, number(~0ULL, 8)), place},
+        {"records 2^62", edited(c, atrecords, number(1ULL << 62, 8)), place},
+        {"records past the flight", edited(c, atrecords, number(50, 8)), "it is a checkpoint of another flight"},
+        {"the last key after the step", edited(c, atlast, number(60001, 8)), place},
+        {"the last key 2^63 - 1", edited(c, atlast, number(big, 8)), place},
+        {"the last key -1", edited(c, atlast, number(~0ULL, 8)), place},
+        {"the last key moved", edited(c, atlast, number(1, 8)), "it is a checkpoint of another flight"},
+        {"the probe at NaN", edited(c, atprobe, real(nan)), probe},
+        {"the probe's velocity infinite", edited(c, atprobe + 3 * 8, real(-inf)), probe},
+        {"the time step NaN", edited(c, atprobe + 6 * 8, real(nan)), probe},
+        {"the nearest distance infinite", edited(c, atprobe + 9 * 8, real(inf)), probe},
+        {"21 planets", edited(c, atcount, number(21, 2)), "its planet count is out of range"},
+        {"32767 planets", edited(c, atcount, number(32767, 2)), "its planet count is out of range"},
+        {"a save series of a small letter", edited(c, atsuffix, "a"), "its save series is out of range"},
+        {"a save series with no end", edited(c, atsuffix, std::string(16, 'A')),
+         "its save series is out of range"},
+        {"an empty save series", edited(c, atsuffix, std::string(1, '\0')), "its save series is out of range"},
+        {"the cursor past the last column", edited(c, atcolumn, number(80, 2)),
+         "its text cursor is off the screen"},
+        {"the cursor above the screen", edited(c, atrow, number(0xffff, 2)), "its text cursor is off the screen"},
+        {"colour 16", edited(c, atcolour, number(16, 1)), "its drawing colour is out of range"},
+    };
+    outcome straight = replay(run.dir, 100000, "", "straight.png");
+    for (const auto &e : cases) {
+        writebytes(run.dir + "/edited.checkpoint", e.bytes);
+        outcome r = replay(run.dir, 100000, "edited.checkpoint", "fallback.png");
+        EXPECT_EQ(r.status, 0) << e.what;
+        EXPECT_EQ(said(r),
+                  "swingby: cannot resume from edited.checkpoint: " + e.why + "; the replay starts at its start\n")
+            << e.what;
+        EXPECT_EQ(stats(r), stats(straight)) << e.what;
+        EXPECT_EQ(readbytes(run.dir + "/fallback.png"), readbytes(run.dir + "/straight.png")) << e.what;
+    }
+    // Edited within every range and the check sum made to match, it is put
+    // in force: a planet's slot past the count, the generator, the colour.
+    writebytes(run.dir + "/edited.checkpoint",
+               edited(edited(c, atplanets + 6 * 19, number(1234, 2)), atcolour, number(14, 1)));
+    outcome r = replay(run.dir, 100000, "edited.checkpoint", "resumed.png");
+    EXPECT_EQ(said(r), "");
+}
+
+// The steps since the last time-lapse frame are the steps taken modulo the
+// frames' spacing: a checkpoint holds no time-lapse count that could
+// disagree with the spacing in force (one of 50000 steps resumed under
+// 7000 used to wait for a frame that never came), and a replay resumed
+// with a time-lapse draws the frames of the replay from the start.
+TEST(Checkpoints, ATimeLapseOfAnySpacingGoesOnFromOne)
+{
+    std::string gallery = std::string(SWINGBY_SOURCE_DIR) + "/data/fields";
+    recorded run = record("lapse", {"SWINGBY_SEED=2026", "SWINGBY_STEPS_PER_KEY=40000"}, {"7"}, "66 9S3");
+    std::filesystem::create_directory(run.dir + "/frames50000");
+    std::filesystem::create_directory(run.dir + "/lapsed");
+    replay(run.dir, 0, "", "a.png",
+           {"SWINGBY_CHECKPOINTS=lapsed", "SWINGBY_CHECKPOINT_STEPS=30000", "SWINGBY_FRAMES=frames50000",
+            "SWINGBY_FRAME_STEPS=50000"});
+    std::string taken = readbytes(run.dir + "/lapsed/60000.checkpoint");
+    EXPECT_EQ(taken, readbytes(run.dir + "/" + checkpoint(60000))) << "the same bytes, with a time-lapse or not";
+    for (const char *gap : {"7000", "50000", "60000"}) {
+        std::string from = std::string("from") + gap, resumed = std::string("resumed") + gap;
+        std::filesystem::create_directory(run.dir + "/" + from);
+        std::filesystem::create_directory(run.dir + "/" + resumed);
+        std::string steps = std::string("SWINGBY_FRAME_STEPS=") + gap;
+        outcome straight = replay(run.dir, 200000, "", "straight.png", {"SWINGBY_FRAMES=" + from, steps});
+        outcome r = replay(run.dir, 200000, "lapsed/60000.checkpoint", "resumed.png",
+                           {"SWINGBY_FRAMES=" + resumed, steps});
+        ASSERT_EQ(r.status, 0) << gap << r.err;
+        EXPECT_EQ(said(r), "") << gap;
+        EXPECT_EQ(readbytes(run.dir + "/resumed.png"), readbytes(run.dir + "/straight.png")) << gap;
+        // The resumed run's frames are the last ones of the run from the
+        // start, numbered from 1.
+        long long every = std::stoll(gap);
+        long long skipped = 60000 / every;
+        long long count = 200000 / every - skipped;
+        ASSERT_GT(count, 0);
+        for (long long k = 1; k <= count + 1; k++) {
+            char mine[40], theirs[40];
+            std::snprintf(mine, sizeof mine, "/frame%06lld.png", k);
+            std::snprintf(theirs, sizeof theirs, "/frame%06lld.png", k + skipped);
+            EXPECT_EQ(readbytes(run.dir + "/" + resumed + mine), readbytes(run.dir + "/" + from + theirs))
+                << gap << ", frame " << k;
+        }
     }
 }
 

@@ -218,7 +218,9 @@ outcome runswingby(const std::vector<std::string> &env, const std::vector<std::s
         if (x.find('=') != std::string::npos)
             environment.push_back(x);
 
-    std::string script = "cd \"$1\" && shift && exec \"$@\" <\"$IN\" >\"$OUT\" 2>\"$ERR\"";
+    // A run that spins instead of ending (a hang) is ended by its limit of
+    // processor time, and the test fails instead of holding the suite up.
+    std::string script = "ulimit -t 120 && cd \"$1\" && shift && exec \"$@\" <\"$IN\" >\"$OUT\" 2>\"$ERR\"";
     environment.push_back("IN=" + in);
     environment.push_back("OUT=" + out);
     environment.push_back("ERR=" + err);

@@ -30,6 +30,9 @@ constexpr int flightmostloads = 1000;
 constexpr int flightfieldmost = 126; // the most a field file takes: 6 + 6 x 20 bytes
 constexpr int flightlinemost = 160;  // a typed name and its terminator
 constexpr int flightwhymost = 200;
+// Step counts stay below this in a flight, a checkpoint and a run, so that
+// sums of a few of them never overflow.
+constexpr long long steplimit = 1LL << 60;
 // The longest text a flight can take; a longer file is none.
 constexpr long flighttextmost = 64 + flightmostkeys * 20 + 2L * flightmostloads * (4 * flightwhymost + 16) +
                                 flightmostloads * (2 * flightfieldmost + 32);

@@ -3,22 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-// Step counts stay below this, so sums of them never overflow.
-constexpr long long steplimit = 1LL << 60;
+#include "../system/crc32.h"
 
 static const char hexdigits[] = "0123456789abcdef";
-
-// CRC-32 (the polynomial of zlib and PNG), so a damaged field shows.
-static uint32_t crc32(const uint8_t *bytes, int length)
-{
-    uint32_t crc = 0xffffffffu;
-    for (int i = 0; i < length; i++) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; k++)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 static bool plainbyte(unsigned char c)
 {

@@ -1,8 +1,10 @@
 #include "checkpoint.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "../display/backend.h"
 #include "../display/console.h"
 #include "../display/events.h"
 #include "../display/flightlog.h"
@@ -10,6 +12,7 @@
 #include "../display/textscreen.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
+#include "../system/crc32.h"
 #include "../system/files.h"
 #include "../system/settings.h"
 #include "../system/status.h"
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr char magic[8] = {'s', 'w', 'i', 'n', 'g', 'b', 'y', 'c'};
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;
 // Past this many at one spacing, the spacing doubles.
 constexpr long long mostkept = 64;
 constexpr long long defaultevery = 1LL << 21;
@@ -28,7 +31,7 @@ long long spacing; // the steps between those worth keeping now
 long long nextat;  // the step of the next one
 const char *folder;
 
-uint8_t bytes[checkpointsize];
+uint8_t bytes[checkpointsize + 1];
 
 struct writer {
     uint8_t *at;
@@ -77,7 +80,7 @@ double *probedoubles(proberecord &p, int i)
     return all[i];
 }
 
-long encode(long long sinceframe, const flightplace &place)
+long encode(const flightplace &place)
 {
     writer w{bytes};
     std::memcpy(w.at, magic, sizeof magic);
@@ -86,7 +89,6 @@ long encode(long long sinceframe, const flightplace &place)
     keyboardplace keys = keyboardnow();
     w.number(static_cast<unsigned long long>(keys.taken), 8);
     w.number(static_cast<unsigned long long>(keys.untilkey), 8);
-    w.number(static_cast<unsigned long long>(sinceframe), 8);
     w.number(static_cast<unsigned long long>(place.records), 8);
     w.number(static_cast<unsigned long long>(place.last), 8);
     w.number(place.prefix, 8);
@@ -112,94 +114,44 @@ long encode(long long sinceframe, const flightplace &place)
     const uint8_t *pixel = &screen[0][0];
     for (long i = 0; i < screenwidth * screenheight / 2; i++, pixel += 2)
         *w.at++ = static_cast<uint8_t>((pixel[0] & 15) << 4 | (pixel[1] & 15));
+    w.number(crc32(bytes, w.at - bytes), 4);
     return static_cast<long>(w.at - bytes);
 }
 
-// Puts the checkpoint in bytes in force; null, or why it cannot be (then
-// nothing has changed).
-const char *resume(long length, long long &sinceframe)
+// Why the fields read are not those of a checkpoint this run can go on
+// from, or null.  Each count is below steplimit, so no sum of a few of
+// them overflows.
+const char *outofrange(const keyboardplace &keys, const flightplace &place, proberecord p, int16_t count,
+                       textcursor cursor, int colour)
 {
-    if (length != checkpointsize || std::memcmp(bytes, magic, sizeof magic) != 0)
-        return "it is no checkpoint";
-    reader r{bytes + sizeof magic};
-    if (r.number(4) != version)
-        return "it is a checkpoint of another version";
-    keyboardplace keys;
-    keys.taken = r.whole();
-    keys.untilkey = r.whole();
-    long long frame = r.whole();
-    flightplace place;
-    place.records = static_cast<long>(r.whole());
-    place.last = r.whole();
-    place.prefix = r.number(8);
-    uint32_t generator = static_cast<uint32_t>(r.number(4));
-    proberecord p = probe;
+    if (keys.taken < 0 || keys.taken >= steplimit)
+        return "its step count is out of range";
+    if (keys.untilkey < 0 || keys.untilkey > keysanytime)
+        return "its steps before a key are out of range";
+    if (place.records < 0 || place.records > flightmostkeys + 2 * flightmostloads || place.last < 0 ||
+        place.last > keys.taken)
+        return "its place in the flight is out of range";
     for (int i = 0; i < 10; i++)
-        *probedoubles(p, i) = r.real();
-    p.startx = r.word();
-    p.starty = r.word();
-    int16_t count = r.word();
-    const uint8_t *slots = r.at;
-    r.at += 6 * maxplanets;
-    char suffix[savesuffixmost];
-    std::memcpy(suffix, r.at, sizeof suffix);
-    r.at += sizeof suffix;
-    textcursor cursor;
-    cursor.column = r.word();
-    cursor.row = r.word();
-    int colour = static_cast<int>(r.number(1));
-    if (keys.taken < 0 || frame < 0 || place.records < 0 || place.last < 0 || place.last > keys.taken ||
-        count > maxplanets || !textcursorfits(cursor) || colour > 15)
-        return "it is no checkpoint";
-    long long until = flightlaststep();
-    if (until > 0 && keys.taken > until)
-        return "it is past the last step";
-    // The flight last, since it is the one that changes as it checks.
-    char kept[savesuffixmost];
-    std::strcpy(kept, savesuffix());
-    if (!savesuffixresume(suffix))
-        return "it is no checkpoint";
-    if (const char *why = flightresume(place, keys.taken)) {
-        savesuffixresume(kept);
-        return why;
-    }
-    keyboardresume(keys);
-    sinceframe = frame;
-    randomresume(generator);
-    probe = p;
-    planetcount = count;
-    reader planets{slots};
-    for (int i = 0; i < maxplanets; i++) {
-        planetx[i] = planets.word();
-        planety[i] = planets.word();
-        planetgm[i] = planets.word();
-    }
-    planetschanged();
-    textcursorresume(cursor);
-    setcolor(colour);
-    uint8_t *pixel = &screen[0][0];
-    for (long i = 0; i < screenwidth * screenheight / 2; i++, pixel += 2) {
-        pixel[0] = static_cast<uint8_t>(r.at[i] >> 4);
-        pixel[1] = static_cast<uint8_t>(r.at[i] & 15);
-    }
-    statusplanets(planetcount);
+        if (!std::isfinite(*probedoubles(p, i)))
+            return "its probe is not where a probe can be (a value of it is no finite number)";
+    if (count > maxplanets)
+        return "its planet count is out of range";
+    if (!textcursorfits(cursor))
+        return "its text cursor is off the screen";
+    if (colour > 15)
+        return "its drawing colour is out of range";
     return nullptr;
 }
 
-bool resumegiven(long long &sinceframe)
+bool resumegiven()
 {
     const char *path = settingtext("SWINGBY_RESUME");
     if (path == nullptr)
         return false;
     char why[300];
     // One byte more than a checkpoint takes shows a file that is too long.
-    static uint8_t read[checkpointsize + 1];
-    long length = readfilestart(path, read, sizeof read, why, sizeof why);
-    const char *problem = why;
-    if (length >= 0) {
-        std::memcpy(bytes, read, static_cast<size_t>(length < checkpointsize ? length : checkpointsize));
-        problem = resume(length, sinceframe);
-    }
+    long length = readfilestart(path, bytes, sizeof bytes, why, sizeof why);
+    const char *problem = length >= 0 ? resumecheckpoint(bytes, length) : why;
     if (problem == nullptr)
         return true;
     char name[800];
@@ -218,25 +170,26 @@ void spacefrom(long long taken)
 
 } // namespace
 
-bool startcheckpoints(long long &sinceframe)
+bool startcheckpoints()
 {
     folder = settingtext("SWINGBY_CHECKPOINTS");
     every = settingnumber("SWINGBY_CHECKPOINT_STEPS", folder != nullptr ? defaultevery : 0, 0, 1LL << 50);
-    bool resumed = resumegiven(sinceframe);
+    bool resumed = resumegiven();
     spacefrom(stepcount());
     return resumed;
 }
 
-void checkpointhere(long long sinceframe)
+void checkpointhere()
 {
     long long taken = stepcount();
     flightplace place;
-    if (every == 0 || taken < nextat)
+    // Past steplimit no checkpoint could be read back.
+    if (every == 0 || taken < nextat || taken >= steplimit)
         return;
     spacefrom(taken);
     if (!flightnow(place))
         return;
-    long length = encode(sinceframe, place);
+    long length = encode(place);
     eventcheckpoint(bytes, length, taken, spacing);
     if (folder == nullptr)
         return;
@@ -257,4 +210,79 @@ long long checkpointbatch(long long most)
         return most;
     long long left = nextat - stepcount();
     return left > 0 && left < most ? left : most;
+}
+
+const char *resumecheckpoint(const uint8_t *in, long length)
+{
+    if (length < 12 || std::memcmp(in, magic, sizeof magic) != 0)
+        return "it is no checkpoint";
+    reader r{in + sizeof magic};
+    unsigned long long itsversion = r.number(4);
+    if (itsversion != version) {
+        static char why[100];
+        std::snprintf(why, sizeof why, "it is a checkpoint of version %llu; this program reads version %u",
+                      itsversion, version);
+        return why;
+    }
+    if (length != checkpointsize)
+        return "it is no checkpoint (it is cut short or too long)";
+    if (crc32(in, checkpointsize - 4) != reader{in + checkpointsize - 4}.number(4))
+        return "it is damaged (its check sum does not match)";
+    keyboardplace keys;
+    keys.taken = r.whole();
+    keys.untilkey = r.whole();
+    flightplace place;
+    place.records = static_cast<long>(r.whole());
+    place.last = r.whole();
+    place.prefix = r.number(8);
+    uint32_t generator = static_cast<uint32_t>(r.number(4));
+    proberecord p = probe;
+    for (int i = 0; i < 10; i++)
+        *probedoubles(p, i) = r.real();
+    p.startx = r.word();
+    p.starty = r.word();
+    int16_t count = r.word();
+    const uint8_t *slots = r.at;
+    r.at += 6 * maxplanets;
+    char suffix[savesuffixmost];
+    std::memcpy(suffix, r.at, sizeof suffix);
+    r.at += sizeof suffix;
+    textcursor cursor;
+    cursor.column = r.word();
+    cursor.row = r.word();
+    int colour = static_cast<int>(r.number(1));
+    if (const char *why = outofrange(keys, place, p, count, cursor, colour))
+        return why;
+    long long until = flightlaststep();
+    if (until > 0 && keys.taken > until)
+        return "it is past the last step";
+    // The flight last, since it is the one that changes as it checks.
+    char kept[savesuffixmost];
+    std::strcpy(kept, savesuffix());
+    if (!savesuffixresume(suffix))
+        return "its save series is out of range";
+    if (const char *why = flightresume(place, keys.taken)) {
+        savesuffixresume(kept);
+        return why;
+    }
+    keyboardresume(keys);
+    randomresume(generator);
+    probe = p;
+    planetcount = count;
+    reader planets{slots};
+    for (int i = 0; i < maxplanets; i++) {
+        planetx[i] = planets.word();
+        planety[i] = planets.word();
+        planetgm[i] = planets.word();
+    }
+    planetschanged();
+    textcursorresume(cursor);
+    setcolor(colour);
+    uint8_t *pixel = &screen[0][0];
+    for (long i = 0; i < screenwidth * screenheight / 2; i++, pixel += 2) {
+        pixel[0] = static_cast<uint8_t>(r.at[i] >> 4);
+        pixel[1] = static_cast<uint8_t>(r.at[i] & 15);
+    }
+    statusplanets(planetcount);
+    return nullptr;
 }

@@ -15,9 +15,11 @@
 void runloop()
 {
     const long long framegap = framesteps();
-    long long sinceframe = 0;
     // A run that goes on from a checkpoint has its field drawn already.
-    bool drawn = startcheckpoints(sinceframe);
+    bool drawn = startcheckpoints();
+    // The frames fall on the multiples of framegap, whether the run began
+    // at its start or at a checkpoint.
+    long long sinceframe = framegap > 0 ? stepcount() % framegap : 0;
     if (!drawn && editatstart() && editinrun() == editquit)
         return;
     for (;;) {
@@ -26,7 +28,7 @@ void runloop()
         drawn = false;
         bool escaped = false;
         while (!escaped) {
-            checkpointhere(sinceframe);
+            checkpointhere();
             // The steps the keyboard allows before it must be asked again,
             // each as if kbhit had said no before it.
             long long most = stepsallowed();

@@ -30,7 +30,7 @@ static void flightover()
 bool startreplay()
 {
     // Any run may end at a given step; a replay so shows any of its moments.
-    flightuntil(settingnumber("SWINGBY_UNTIL", 0, 0, 1LL << 60));
+    flightuntil(settingnumber("SWINGBY_UNTIL", 0, 0, steplimit));
     const char *path = settingtext("SWINGBY_REPLAY");
     if (path == nullptr)
         return false;

@@ -7,6 +7,7 @@
 #include "screenpng.h"
 
 #include "../display/backend.h"
+#include "crc32.h"
 
 namespace {
 
@@ -152,16 +153,6 @@ void deflate(output &o, const uint8_t *data, long n)
     o.flush();
 }
 
-uint32_t crc(const uint8_t *p, long n, uint32_t c = 0xffffffffu)
-{
-    for (long i = 0; i < n; i++) {
-        c ^= p[i];
-        for (int k = 0; k < 8; k++)
-            c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-    }
-    return c;
-}
-
 void chunk(output &o, const char *type, const uint8_t *data, long n)
 {
     o.word(static_cast<uint32_t>(n));
@@ -170,7 +161,7 @@ void chunk(output &o, const char *type, const uint8_t *data, long n)
         o.byte(type[i]);
     for (long i = 0; i < n; i++)
         o.byte(data[i]);
-    o.word(o.length <= o.size ? crc(o.at + start, o.length - start) ^ 0xffffffffu : 0);
+    o.word(o.length <= o.size ? crc32(o.at + start, o.length - start) : 0);
 }
 
 } // namespace
@@ -221,7 +212,7 @@ long screenpng(uint8_t *out, long size)
     long datalength = o.length - typeat - 4;
     for (int i = 0; i < 4; i++)
         out[lengthat + i] = static_cast<uint8_t>(datalength >> (24 - 8 * i));
-    o.word(crc(out + typeat, o.length - typeat) ^ 0xffffffffu);
+    o.word(crc32(out + typeat, o.length - typeat));
     chunk(o, "IEND", nullptr, 0);
     return o.length <= o.size ? o.length : -1;
 }
