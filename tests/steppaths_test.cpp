@@ -85,11 +85,11 @@ std::vector<std::string> expectbothstepsalike(const std::string &what, const std
     return checkpoints;
 }
 
-// The probe's x and y in a checkpoint (after the magic, the version, six
+// The probe's x and y in a checkpoint (after the magic, the version, five
 // counts and the generator).
 void probeat(const std::string &checkpoint, double &x, double &y)
 {
-    const size_t at = 12 + 6 * 8 + 4;
+    const size_t at = 12 + 5 * 8 + 4;
     ASSERT_GE(checkpoint.size(), at + 16);
     std::memcpy(&x, checkpoint.data() + at, 8);
     std::memcpy(&y, checkpoint.data() + at + 8, 8);
