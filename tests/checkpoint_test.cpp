@@ -24,14 +24,6 @@ std::vector<std::string> headless(const std::vector<std::string> &more)
     return env;
 }
 
-// The stats line but its clock: the steps, the frames and the seed.
-std::string stats(const outcome &r)
-{
-    std::string line = r.err.substr(r.err.rfind("steps="));
-    size_t from = line.find("seconds="), to = line.find("windowframes=");
-    return from < to && to != std::string::npos ? line.erase(from, to - from) : line;
-}
-
 // What the replay said before the stats line.
 std::string said(const outcome &r)
 {
@@ -84,7 +76,7 @@ void expectsame(const recorded &run, const stop &s)
     outcome resumed = replay(run.dir, s.until, checkpoint(s.from), "resumed.png");
     ASSERT_EQ(resumed.status, 0) << s.what << resumed.err;
     EXPECT_EQ(resumed.err.find("cannot resume"), std::string::npos) << s.what << resumed.err;
-    EXPECT_EQ(stats(resumed), stats(straight)) << s.what;
+    EXPECT_EQ(statswithoutclock(resumed), statswithoutclock(straight)) << s.what;
     EXPECT_EQ(readbytes(run.dir + "/resumed.png"), readbytes(run.dir + "/straight.png")) << s.what;
 }
 
@@ -196,7 +188,7 @@ TEST(Checkpoints, OneOfAnotherFlightIsOneLineAndAReplayFromTheStart)
         outcome r = replay(run.dir, c.until, c.file, "fallback.png");
         EXPECT_EQ(said(r),
                   "swingby: cannot resume from " + c.file + ": " + c.why + "; the replay starts at its start\n");
-        EXPECT_EQ(stats(r), stats(straight)) << c.file;
+        EXPECT_EQ(statswithoutclock(r), statswithoutclock(straight)) << c.file;
         EXPECT_EQ(readbytes(run.dir + "/fallback.png"), readbytes(run.dir + "/straight.png")) << c.file;
     }
 }
@@ -317,7 +309,7 @@ TEST(Checkpoints, ADamagedOrEditedOneIsOneLineAndAReplayFromTheStart)
         EXPECT_EQ(said(r),
                   "swingby: cannot resume from edited.checkpoint: " + e.why + "; the replay starts at its start\n")
             << e.what;
-        EXPECT_EQ(stats(r), stats(straight)) << e.what;
+        EXPECT_EQ(statswithoutclock(r), statswithoutclock(straight)) << e.what;
         EXPECT_EQ(readbytes(run.dir + "/fallback.png"), readbytes(run.dir + "/straight.png")) << e.what;
     }
     // Edited within every range and the check sum made to match, it is put

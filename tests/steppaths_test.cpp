@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,14 +16,6 @@
 #include "support.h"
 
 namespace {
-
-// The stats line but its clock.
-std::string stats(const outcome &r)
-{
-    size_t at = r.err.rfind("steps=");
-    std::string line = at == std::string::npos ? r.err : r.err.substr(at);
-    return std::regex_replace(line, std::regex("seconds=[0-9.]+ steps_per_second=[0-9]+ "), "");
-}
 
 // "" when a and b are the same bytes, else where they first differ: the
 // bytes themselves are too many to print.
@@ -65,7 +56,7 @@ std::vector<std::string> expectbothstepsalike(const std::string &what, const std
     run plain = runwith("plain", with(env, {"SWINGBY_STEP=scalar"}), args, keys);
     EXPECT_EQ(chosen.result.status, 0) << what << chosen.result.err;
     EXPECT_EQ(plain.result.status, 0) << what << plain.result.err;
-    EXPECT_EQ(stats(chosen.result), stats(plain.result)) << what;
+    EXPECT_EQ(statswithoutclock(chosen.result), statswithoutclock(plain.result)) << what;
     std::string shot = readbytes(chosen.dir + "/shot.png");
     EXPECT_FALSE(shot.empty()) << what;
     EXPECT_EQ(difference(shot, readbytes(plain.dir + "/shot.png")), "") << what << ": the screenshots";

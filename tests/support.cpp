@@ -193,6 +193,14 @@ bool readpicture(const std::string &path, std::vector<uint8_t> &pixels, std::vec
     return ok;
 }
 
+std::string statswithoutclock(const outcome &r)
+{
+    size_t at = r.err.rfind("steps=");
+    std::string line = at == std::string::npos ? r.err : r.err.substr(at);
+    size_t from = line.find("seconds="), to = line.find("windowframes=");
+    return from < to && to != std::string::npos ? line.erase(from, to - from) : line;
+}
+
 outcome runswingby(const std::vector<std::string> &env, const std::vector<std::string> &args,
                    const std::string &input, const std::string &dir)
 {

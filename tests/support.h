@@ -44,6 +44,10 @@ std::vector<std::string> with(std::vector<std::string> env, const std::vector<st
 outcome runswingby(const std::vector<std::string> &env, const std::vector<std::string> &args,
                    const std::string &input, const std::string &dir = ".");
 
+// The stats line of a run (SWINGBY_STATS=1) but its clock: the steps, the
+// frames and the seed; what it said when it gave none.
+std::string statswithoutclock(const outcome &r);
+
 // A fresh empty directory under the test's temporary directory.
 std::string freshdir(const std::string &name);
 
