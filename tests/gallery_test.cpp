@@ -97,32 +97,88 @@ TEST(Gallery, EachFieldDoesWhatItsNameSays)
         steps++;
     EXPECT_EQ(steps, 1000000) << "the orbit left after " << steps << " steps";
 
-    // The figure eight: bound too, and round both attractors in turn.
+    // The figure eight: round both attractors in turn for its first
+    // million steps, until a close pass flings it out (off the screen, and
+    // then farther than 2000 from a planet, which relaunches it).
     ASSERT_TRUE(loadgallery("figure8.field"));
     ASSERT_EQ(planetcount, 2);
     ASSERT_GT(planetgm[0], 0);
     ASSERT_GT(planetgm[1], 0);
     int turns = 0, last = -1;
-    for (steps = 0; steps < 1000000 && !advance() && onscreen(); steps++) {
+    double closest = 1e9;
+    bool escaped = false;
+    for (steps = 0; steps < 2000000 && !(escaped = advance()); steps++) {
         for (int k = 0; k < 2; k++) {
             double dx = probe.x - planetx[k], dy = probe.y - planety[k];
+            closest = std::min(closest, std::sqrt(dx * dx + dy * dy));
             if (dx * dx + dy * dy < 40 * 40 && last != k) {
                 turns++;
                 last = k;
             }
         }
+        if (steps < 1000000) {
+            ASSERT_TRUE(onscreen()) << "left the screen after " << steps << " steps";
+            if (steps + 1 == 1000000) {
+                EXPECT_GT(turns, 100) << "from one attractor to the other and back";
+            }
+        }
     }
-    EXPECT_EQ(steps, 1000000);
-    EXPECT_GT(turns, 100) << "from one attractor to the other and back";
+    EXPECT_TRUE(escaped) << "flung out, and relaunched, before two million steps";
+    EXPECT_LT(closest, 10) << "by a close pass";
 
     stopdisplay();
 }
 
+// What the bound fields' lines say holds at any moment a user looks: the
+// probe stays on the screen, never relaunched, for 100 million steps
+// (three seconds of a full-speed run here at 2 planets, two at 7; runs of
+// 500 million, ten seconds and more, showed the same).  Too long for a
+// sanitized build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "a hundred million steps are too long for a sanitized build"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
+
+namespace {
+
+void expectbound(const char *name)
+{
+    startgallery();
+    ASSERT_TRUE(loadgallery(name));
+    long steps = 0;
+    while (steps < 100000000 && !advance() && onscreen())
+        steps++;
+    EXPECT_EQ(steps, 100000000) << name << " left after " << steps << " steps";
+    stopdisplay();
+}
+
+} // namespace
+
+TEST(Gallery, TheOrbitStaysBound)
+{
+    SKIP_WHEN_SANITIZED();
+    expectbound("orbit.field");
+}
+
+TEST(Gallery, TheRingsStayBound)
+{
+    SKIP_WHEN_SANITIZED();
+    expectbound("rings.field");
+}
+
+TEST(Gallery, TheCageHoldsTheProbe)
+{
+    SKIP_WHEN_SANITIZED();
+    expectbound("cage.field");
+}
+
 TEST(Gallery, TheSlingshotSwingsOnceAndLeavesForGood)
 {
-    // The slingshot: one swing round the attractor, whose closest point
-    // is drawn in a bright colour on the screen, then off the screen for
-    // good, within the first few thousand steps.
+    // The slingshot: a fall from beside the repeller (never nearer to it
+    // than at the start), one swing round the attractor, whose closest
+    // point is drawn in a bright colour on the screen, then off the screen
+    // for good after 1,374 steps, and relaunched.
     startgallery();
     ASSERT_TRUE(loadgallery("slingshot.field"));
     ASSERT_TRUE(attractorandrepeller());
@@ -130,6 +186,8 @@ TEST(Gallery, TheSlingshotSwingsOnceAndLeavesForGood)
     double bearing = std::atan2(probe.y - planety[0], probe.x - planetx[0]);
     int closecolour = -1;
     long leftat = -1;
+    const double fromrepeller = std::hypot(probe.x - planetx[1], probe.y - planety[1]);
+    double nearestrepeller = fromrepeller;
     bool escaped = false, back = false;
     long steps = 0;
     for (steps = 0; steps < 20000 && !escaped; steps++) {
@@ -138,6 +196,7 @@ TEST(Gallery, TheSlingshotSwingsOnceAndLeavesForGood)
             break;
         double dx = probe.x - planetx[0], dy = probe.y - planety[0];
         double turn = turnround(bearing);
+        nearestrepeller = std::min(nearestrepeller, std::hypot(probe.x - planetx[1], probe.y - planety[1]));
         if (leftat >= 0) {
             back = back || onscreen();
             continue;
@@ -155,7 +214,8 @@ TEST(Gallery, TheSlingshotSwingsOnceAndLeavesForGood)
     EXPECT_TRUE(escaped) << "out for good";
     EXPECT_LT(steps, 10000);
     EXPECT_FALSE(back) << "once off the screen, never back on it";
-    EXPECT_GT(leftat, 1000) << "on the screen long enough to be seen";
+    EXPECT_EQ(leftat, 1374) << "on the screen for 1,374 steps";
+    EXPECT_EQ(nearestrepeller, fromrepeller) << "from beside the repeller, and only away from it";
     EXPECT_GT(std::fabs(swept) * 180 / M_PI, 150) << "a swing round the attractor";
     EXPECT_LT(nearest, 150);
     EXPECT_TRUE(closecolour == 7 || closecolour >= 9)
@@ -225,21 +285,30 @@ TEST(Gallery, TheCageKeepsTheProbeIn)
 TEST(Gallery, TwentyPlanetsAndAPathThatWindsAmongThem)
 {
     // Twenty planets, the most a field holds, and a path that winds among
-    // them on the screen, close by half of them, for the first screen.
+    // them on the screen, close by half of them, for its first 48,000
+    // steps; then off the screen, never back, until it relaunches.
     startgallery();
     ASSERT_TRUE(loadgallery("twenty.field"));
     EXPECT_EQ(planetcount, 20);
     bool near[20] = {};
     int passed = 0;
     long steps = 0;
-    for (steps = 0; steps < 45000 && !advance() && onscreen(); steps++)
+    for (steps = 0; steps < 100000 && !advance() && onscreen(); steps++)
         for (int k = 0; k < 20; k++)
             if (!near[k] && std::hypot(probe.x - planetx[k], probe.y - planety[k]) < 35) {
                 near[k] = true;
                 passed++;
             }
-    EXPECT_EQ(steps, 45000);
+    EXPECT_GE(steps, 48000) << "on the screen for its first 48,000 steps";
+    EXPECT_LT(steps, 49000) << "and then off it";
     EXPECT_GE(passed, 10) << "close by that many of the twenty";
+    bool escaped = false, back = false;
+    for (long more = 0; more < 100000 && !escaped; more++) {
+        escaped = advance();
+        back = back || (!escaped && onscreen());
+    }
+    EXPECT_FALSE(back) << "back on the screen before its relaunch";
+    EXPECT_TRUE(escaped) << "and relaunched";
     stopdisplay();
 }
 
