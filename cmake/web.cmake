@@ -48,7 +48,7 @@ function(swingby_web_page target)
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,UTF8ToString
-    "-sEXPORTED_FUNCTIONS=['_main','_webkey','_webpace','_fieldfileproblem','_malloc','_free','_webpicture','_webpicturebytes','_fielddescription']"
+    "-sEXPORTED_FUNCTIONS=['_main','_webkey','_webpointer','_webpace','_fieldfileproblem','_malloc','_free','_webpicture','_webpicturebytes','_fielddescription']"
     # The gallery, where the program's L finds it (SWINGBY_GALLERY), with
     # what each field does for the page's buttons.
     "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/fields@/gallery"

@@ -4,6 +4,7 @@
 import {startannouncer} from './announce.js';
 import {startcanvas} from './layout.js';
 import {startcontrols} from './controls.js';
+import {starteditor} from './editor.js';
 import {startfiles} from './files.js';
 import {startflights} from './flights.js';
 import {startgallery} from './gallery.js';
@@ -36,11 +37,12 @@ if (window.location.protocol === 'file:') {
     controls: document.getElementById('speed'),
     held: pace.held
   });
+  const editor = starteditor(canvas, status, controls.press, keys.claim);
   canvas.focus();
   // Emscripten's factory, from the classic script swingby.js.
   const start = startruns(
     params,
-    {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer, keys},
+    {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer, keys, editor},
     window.createswingby
   );
   flights.startwith(start);

@@ -30,10 +30,11 @@ const settings = {
 const drawseed = () => String(Math.floor(Math.random() * 65536));
 
 // parts: {canvas, screen, status, files, controls, pace, flights, gallery,
-// picture, announcer, keys}; create is Emscripten's factory.  Returns start(),
+// picture, announcer, keys, editor}; create is Emscripten's factory.  Returns start(),
 // which starts the first run.
 export function startruns(params, parts, create) {
-  const {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer, keys} = parts;
+  const {canvas, screen, status, files, controls, pace, flights, gallery, picture, announcer, keys, editor} =
+    parts;
   const againbutton = document.getElementById('again');
   const newfield = document.getElementById('newfield');
 
@@ -93,6 +94,8 @@ export function startruns(params, parts, create) {
         } else if (what === 'read') {
           files.loaded(name);
           announcer.changed();
+        } else if (what === 'editing' || what === 'edited') {
+          editor.editing(name);
         } else if (what === 'takenover') {
           pace.hurry(false);
         } else if (what === 'relaunched' || what === 'escaped') {
@@ -188,6 +191,7 @@ export function startruns(params, parts, create) {
     };
     window.swingby = config; // for the tests
     controls.attach(config);
+    editor.attach(config);
     keys.attach(controls.press);
     picture.attach(config, run.seed);
     delete document.body.dataset.exitstatus;

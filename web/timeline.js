@@ -4,7 +4,7 @@
 // played on by hand, a new branch, the old one kept until another run's
 // flight takes its place.
 
-const keyline = /^([0-9a-f]+) (\\x[0-9a-f]{2}|[!-~])$/;
+const keyline = /^([0-9a-f]+) (\\x[0-9a-f]{2}|[!-~]|fly)$/;
 const endline = /^end ([0-9a-f]+)$/;
 
 // The flight's lines, its keys ({line, steps (at the key, a BigInt), key}),

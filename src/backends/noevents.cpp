@@ -6,5 +6,6 @@ void eventread(const char *) {}
 void eventprompt(bool) {}
 void eventrelaunched(bool) {}
 void eventtakenover() {}
+void eventediting(const char *) {}
 void eventended(int) {}
 void eventcheckpoint(const uint8_t *, long, long long, long long) {}

@@ -15,6 +15,7 @@
 #include "../display/events.h"
 #include "../display/keyboard.h"
 #include "../display/keyring.h"
+#include "../display/pointer.h"
 #include "../system/settings.h"
 #include "webframe.h"
 
@@ -89,6 +90,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webkey(int code)
 {
     if (script == nullptr && code >= 0 && code <= 255)
         pushkey(code);
+}
+
+// The canvas's pointer (pointer.h), at the screen's pixel the page found
+// under it.
+extern "C" EMSCRIPTEN_KEEPALIVE void webpointer(int kind, int x, int y)
+{
+    if (script != nullptr || kind < pointerpress || kind > pointerstrength)
+        return;
+    keyringpushpointer(keys, pointercode(static_cast<pointerkind>(kind), x, y));
+    waketurn();
 }
 
 namespace {
@@ -235,6 +246,11 @@ EM_JS(void, webcheckpoint, (const uint8_t *bytes, int length, double steps, doub
 void eventcheckpoint(const uint8_t *bytes, long length, long long steps, long long spacing)
 {
     webcheckpoint(bytes, static_cast<int>(length), static_cast<double>(steps), static_cast<double>(spacing));
+}
+
+void eventediting(const char *words)
+{
+    tell(words != nullptr ? "editing" : "edited", words, 0);
 }
 
 void eventtakenover()

@@ -60,18 +60,10 @@ void pushcharacter(int code)
     keyringpush(keys, code);
 }
 
-void pushpointer(int code, bool replace)
+void pushpointer(int code)
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (replace && keys.count > 0) {
-        const int ring = static_cast<int>(sizeof keys.codes / sizeof keys.codes[0]);
-        int &last = keys.codes[(keys.head + keys.count - 1) % ring];
-        if (ispointer(last) && pointerkindof(last) == pointermove) {
-            last = code;
-            return;
-        }
-    }
-    keyringpush(keys, code);
+    keyringpushpointer(keys, code);
 }
 
 // Returns whether the batch held keys, pointer events (or a request to

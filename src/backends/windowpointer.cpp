@@ -5,20 +5,18 @@
 
 namespace {
 
-bool held;      // a button is down: moves are a drag
-bool lastmoved; // the last event handed over was a move
+bool held; // a button is down: moves are a drag
 
-void hand(void (*push)(int, bool), pointerkind kind, int wx, int wy)
+void hand(void (*push)(int), pointerkind kind, int wx, int wy)
 {
     int x, y;
     picturepoint(wx, wy, x, y);
-    push(pointercode(kind, x, y), kind == pointermove && lastmoved);
-    lastmoved = kind == pointermove;
+    push(pointercode(kind, x, y));
 }
 
 } // namespace
 
-bool translatepointer(const SDL_Event *events, int n, void (*push)(int code, bool replace))
+bool translatepointer(const SDL_Event *events, int n, void (*push)(int code))
 {
     bool any = false;
     for (int i = 0; i < n; i++) {

@@ -5,7 +5,5 @@
 
 #include <SDL.h>
 
-// Hands the pointer events of one batch to push; a move that follows a
-// move replaces it (replace true), so a fast drag fills no queue.  True
-// when the batch held any.
-bool translatepointer(const SDL_Event *events, int n, void (*push)(int code, bool replace));
+// Hands the pointer events of one batch to push; true when it held any.
+bool translatepointer(const SDL_Event *events, int n, void (*push)(int code));

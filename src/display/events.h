@@ -21,6 +21,10 @@ void eventprompt(bool open);
 // The probe launched again: by the relaunch key, or because it escaped.
 void eventrelaunched(bool escaped);
 
+// While the field editor is open, what is selected, in words ("planet 3
+// of 7, pushing, ..."), whenever they change; null once it is left.
+void eventediting(const char *words);
+
 // The flight played is over, and the keys are the user's.
 void eventtakenover();
 

@@ -1,5 +1,7 @@
 #include "keyring.h"
 
+#include "pointer.h"
+
 constexpr int ringsize = sizeof(keyring::codes) / sizeof(keyring::codes[0]);
 
 void keyringclear(keyring &k)
@@ -14,6 +16,18 @@ void keyringpush(keyring &k, int code)
         k.codes[(k.head + k.count) % ringsize] = code;
         k.count++;
     }
+}
+
+void keyringpushpointer(keyring &k, int code)
+{
+    if (pointerkindof(code) == pointermove && k.count > 0) {
+        int &last = k.codes[(k.head + k.count - 1) % ringsize];
+        if (ispointer(last) && pointerkindof(last) == pointermove) {
+            last = code;
+            return;
+        }
+    }
+    keyringpush(k, code);
 }
 
 int keyringpop(keyring &k)

@@ -17,6 +17,8 @@ enum pointerkind {
     pointerrelease, // the button let go
     pointerwheelup, // a notch of the wheel, away from the user
     pointerwheeldown,
+    pointeropen,     // a button that opens the editor, anywhere
+    pointerstrength, // the selected planet's strength set to x hundred, its sign kept
 };
 
 // Coordinates from -2048 to 2047 keep their value; farther ones are held

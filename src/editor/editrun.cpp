@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../display/console.h"
+#include "../display/events.h"
 #include "../display/flight.h"
 #include "../display/flightlog.h"
 #include "../display/graphics.h"
@@ -31,6 +32,7 @@ void say()
     char words[300];
     editwords(ed, path, words, sizeof words);
     statusediting(words);
+    eventediting(words);
 }
 
 void refuse(const char *why)
@@ -103,6 +105,16 @@ bool pointer(int code)
         editstrengthby(ed, pointerkindof(code) == pointerwheelup ? 100 : -100);
         return true;
     }
+    case pointerstrength: {
+        if (ed.now.selected == editstart) {
+            refuse("the start point has no strength");
+            return false;
+        }
+        int s = ed.now.field.gm[ed.now.selected];
+        editsetstrength(ed, s < 0 ? -100 * x : 100 * x);
+        return true;
+    }
+    case pointeropen: return false;
     }
     return false;
 }
@@ -218,6 +230,7 @@ editend editinrun()
         changed = changed || now;
     }
     statusediting(nullptr);
+    eventediting(nullptr);
     if (end == editback) {
         std::memcpy(screen, runscreen, sizeof screen);
         presentscreen();

@@ -59,7 +59,8 @@ void runloop()
         if (ispointer(code)) {
             drawn = true;
             int x = pointerx(code), y = pointery(code);
-            if (pointerkindof(code) == pointerpress && x >= 0 && x < screenwidth && y >= 0 && y < screenheight) {
+            bool onpicture = x >= 0 && x < screenwidth && y >= 0 && y < screenheight;
+            if ((pointerkindof(code) == pointerpress && onpicture) || pointerkindof(code) == pointeropen) {
                 editend end = editinrun();
                 if (end == editquit)
                     return;
