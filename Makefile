@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth xdotool \
-	libxtst-dev libxfixes-dev apngasm librsvg2-bin shared-mime-info xdg-utils libglib2.0-bin libfile-mimeinfo-perl desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy \
+	libxtst-dev libxfixes-dev apngasm librsvg2-bin shared-mime-info xdg-utils libglib2.0-bin libfile-mimeinfo-perl python3-gi gir1.2-gtk-3.0 librsvg2-common desktop-file-utils appstream man-db lintian dpkg-dev file clang-format clang-tidy \
 	exfat-fuse exfatprogs fusefat dosfstools \
 	$(PACKAGE_PACKAGES)
 # What dpkg-buildpackage needs beyond the program's own build: its tools and the
