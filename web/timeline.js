@@ -8,9 +8,10 @@ const keyline = /^([0-9a-f]+) (\\x[0-9a-f]{2}|[!-~]|fly)$/;
 const endline = /^end ([0-9a-f]+)$/;
 
 // The flight's lines, its keys ({line, steps (at the key, a BigInt), key}),
-// its end line and its last step.
+// its end line and its last step.  Lines may end in CRLF, as the program
+// reads them.
 export function flightkeys(text) {
-  const lines = text.split('\n');
+  const lines = text.split(/\r?\n/);
   const keys = [];
   let steps = 0n;
   let end = 0n;

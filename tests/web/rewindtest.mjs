@@ -15,6 +15,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {argumentpaths, canvaspixels, check, ended, finish, launch, newpage, pause, serve, startedat, statusline,
         waitfor} from './harness.mjs';
+import {cutat, flightkeys} from '../../web/timeline.js';
 
 const [webdir, swingby, picturecheck] = argumentpaths();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbyrewind.'));
@@ -83,6 +84,14 @@ try {
   check('its flight holds the pad\'s keys, the keyboard\'s and the load it typed', keys.length === 6 &&
         /\n[0-9a-f]+ 6\n[0-9a-f]+ 9\n[0-9a-f]+ \\x20\n[0-9a-f]+ S\n[0-9a-f]+ L\ntyped orbsnapA\nfield /.test(text),
         text);
+  // A copy of it with CRLF line ends, as the program plays it, has the
+  // same keys on the timeline and is cut at a step to the same flight.
+  const crlf = (text || '').replace(/\n/g, '\r\n');
+  const cutstep = BigInt(Math.floor((keys[2] + keys[3]) / 2));
+  check('a CRLF copy of it has the same keys on the timeline and is cut the same',
+        JSON.stringify(flightkeys(crlf).keys.map((k) => [String(k.steps), k.key])) ===
+        JSON.stringify(flightkeys(text || '').keys.map((k) => [String(k.steps), k.key])) &&
+        cutat(crlf, cutstep) === cutat(text || '', cutstep), cutat(crlf, cutstep));
   const end = Number(await page.$eval('#rewindto', (s) => s.max));
   check('the slider spans the flight, and says where it is in words',
         await page.$eval('#rewindto', (s) => s.labels[0].textContent === 'Rewind to' &&
