@@ -11,12 +11,24 @@
 
 #include "../display/backend.h"
 #include "../display/console.h"
+#include "../system/files.h"
 #include "../system/settings.h"
 
 static long long stepsperkey;
 
+// Where the console's text goes: standard output, unless the screenshot or
+// the flight is written there, which the text would spoil.
+static std::FILE *textout;
+
+static bool outputon(const char *setting, int fd)
+{
+    const char *path = settingtext(setting);
+    return path != nullptr && descriptorname(path) == fd;
+}
+
 static bool headlessstart()
 {
+    textout = outputon("SWINGBY_SCREENSHOT", 1) || outputon("SWINGBY_RECORD", 1) ? stderr : stdout;
     stepsperkey = settingnumber("SWINGBY_STEPS_PER_KEY", 100000, 0, 1000000000000LL);
     stepsuntilkey = stepsperkey;
     return true;
@@ -65,8 +77,8 @@ static void headlesswaitkey(long microseconds)
 
 static void headlesswrite(const char *text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    std::fputs(text, textout);
+    std::fflush(textout);
 }
 
 static int headlessreadline(char *buf, int size)

@@ -156,6 +156,12 @@ long readfilestart(const char *name, unsigned char *buf, long size, char *why, i
     return got;
 }
 
+bool writtenthrough(const char *name)
+{
+    struct stat st;
+    return descriptorname(name) >= 0 || (stat(name, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)));
+}
+
 static bool isfile(const char *path)
 {
     struct stat st;

@@ -49,6 +49,10 @@ bool writeall(int fd, const unsigned char *bytes, long length);
 // /proc/self/fd/N, /dev/stdout (1) and /dev/stderr (2), or a symbolic link
 // to one of them; -1 for any other name.
 int descriptorname(const char *name);
+
+// Whether replacefile writes name through, where it stands, rather than
+// replacing it: a descriptor, a pipe, a terminal or a device.
+bool writtenthrough(const char *name);
 bool committemp(tempfile &t, const char *name, int error, char *why, int whysize);
 
 // The gallery's file for a plain name (one without '/') that is not in the

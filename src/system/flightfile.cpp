@@ -13,7 +13,8 @@
 // The text of a flight: read once at the start, written while recording.
 static char text[flighttextmost + 1];
 static const char *recordpath;
-static bool failing; // the last write failed, and said so
+static bool recordstream; // a pipe or the like, which takes the flight once, at the end
+static bool failing;      // the last write failed, and said so
 
 static void shown(const char *name, char *out, int size)
 {
@@ -56,6 +57,10 @@ bool startreplay()
 
 static void saverecording(bool atquit)
 {
+    if (recordstream && !atquit) {
+        flightsaved();
+        return;
+    }
     long length = flightsofar(text, atquit, stepcount());
     char why[200];
     // A flight of an earlier run at the path is kept as a backup, as a save keeps a field.
@@ -92,6 +97,7 @@ void startrecording(int16_t planets, uint16_t seed, long long speed)
         recordflight(nullptr);
         return;
     }
+    recordstream = writtenthrough(recordpath);
     runflight.planets = planets;
     runflight.seed = seed;
     runflight.speed = speed;
