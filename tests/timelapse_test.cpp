@@ -100,3 +100,37 @@ TEST(TimeLapse, ADirectoryThatHoldsFramesOfAnotherRunGetsNone)
         }
     }
 }
+
+// Two runs started together with one directory: the first to claim it
+// writes every frame, and the other none, with a line; a claim that a
+// killed run left is taken over.
+TEST(TimeLapse, TwoRunsAtOnceInOneDirectoryDoNotMix)
+{
+    std::string dir = freshdir("together");
+    mkdir((dir + "/frames").c_str(), 0755);
+    std::string out = shell(dir, "for seed in 1 2; do printf 66666666 | SWINGBY_VIDEO=headless SWINGBY_SEED=$seed "
+                                 "SWINGBY_STEPS_PER_KEY=20000 SWINGBY_FRAMES=frames SWINGBY_FRAME_STEPS=5000 "
+                                 "SWINGBY_STATS=1 SWINGBY_SCREENSHOT=shot$seed.png \"$0\" 2>&1 | "
+                                 "sed \"s/^steps=.* pictures=\\([0-9]*\\).*/pictures=\\1/\" & done; wait");
+    EXPECT_NE(out.find("swingby: another run is writing its frames into frames; no frames are written\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("pictures=0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pictures=36\n"), std::string::npos) << out;
+    std::string names = listing(dir + "/frames");
+    EXPECT_EQ(names.find("frame000037.png"), std::string::npos);
+    EXPECT_NE(names.find("frame000036.png"), std::string::npos);
+    EXPECT_EQ(names.find(".swingby"), std::string::npos) << "the claim goes with its run";
+    // The last frame is one run's screenshot: all of them are that run's.
+    std::string last = readbytes(dir + "/frames/frame000036.png");
+    EXPECT_TRUE(last == readbytes(dir + "/shot1.png") || last == readbytes(dir + "/shot2.png"));
+
+    // A killed run's claim, a lock file nobody holds, is taken over.
+    std::string empty = freshdir("claimed");
+    writebytes(empty + "/.swingby-frames", "");
+    outcome r = runswingby(
+        with(headless, {"SWINGBY_STEPS_PER_KEY=20000", "SWINGBY_FRAMES=.", "SWINGBY_FRAME_STEPS=10000"}), {}, "6",
+        empty);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(listing(empty), "frame000001.png\nframe000002.png\nframe000003.png\nframe000004.png\n");
+}

@@ -133,23 +133,25 @@ void sweepscratch(const char *dir)
     }
 }
 
-int takelock(dirlock &lock, const char *dir)
+namespace {
+
+// The lock file name in dir, waited for up to seconds.
+int lockfile(dirlock &lock, const char *dir, const char *name, int seconds)
 {
     if (lock.fd >= 0)
         return 0;
-    std::snprintf(lock.path, sizeof lock.path, "%s/%s", dir, lockname);
-    // A save holds it for a few milliseconds; five seconds is another run
-    // stopped in the middle of one.
+    std::snprintf(lock.path, sizeof lock.path, "%s/%s", dir, name);
     struct timespec start, now;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
+    int error = 0;
+    for (int tries = 0;; tries++) {
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= 5)
-            return EWOULDBLOCK;
+        if (tries > 0 && now.tv_sec - start.tv_sec >= seconds)
+            return error;
         lock.fd = open(lock.path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         // FAT through FUSE may say ENOENT while the lock file of the run
         // before is going: that is waited out like a held lock.
-        int error = lock.fd < 0 ? errno : flock(lock.fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+        error = lock.fd < 0 ? errno : flock(lock.fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
         if (lock.fd < 0 && error != ENOENT)
             return error;
         if (error != 0) {
@@ -161,6 +163,8 @@ int takelock(dirlock &lock, const char *dir)
             if (lock.fd >= 0)
                 close(lock.fd);
             lock.fd = -1;
+            if (error == EINTR)
+                error = EWOULDBLOCK;
             struct timespec pause = {0, 1000000};
             nanosleep(&pause, nullptr);
             continue;
@@ -170,7 +174,22 @@ int takelock(dirlock &lock, const char *dir)
             return 0;
         close(lock.fd);
         lock.fd = -1;
+        error = EWOULDBLOCK;
     }
+}
+
+} // namespace
+
+int takelock(dirlock &lock, const char *dir)
+{
+    // A save holds it for a few milliseconds; five seconds is another run
+    // stopped in the middle of one.
+    return lockfile(lock, dir, lockname, 5);
+}
+
+int claimdirectory(dirlock &lock, const char *dir)
+{
+    return lockfile(lock, dir, ".swingby-frames", 0);
 }
 
 void droplock(dirlock &lock)

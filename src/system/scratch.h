@@ -25,5 +25,10 @@ struct dirlock {
     char path[4200];
 };
 int takelock(dirlock &lock, const char *dir);
+
+// A claim on a directory for the whole run, .swingby-frames in it, taken
+// the same way but without waiting: EWOULDBLOCK while another run that
+// still runs holds it.  droplock lets go of it.
+int claimdirectory(dirlock &lock, const char *dir);
 // Removes the lock file, then lets go of it.
 void droplock(dirlock &lock);

@@ -45,6 +45,7 @@ bool endsession()
     if (active == nullptr)
         return true;
     bool written = endrecording();
+    endtimelapse();
     if (const char *path = settingtext("SWINGBY_SCREENSHOT")) {
         char why[200];
         if (!writescreenshot(path, why, sizeof why)) {

@@ -3,18 +3,21 @@
 #include <dirent.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "../display/backend.h"
 #include "../display/console.h"
+#include "scratch.h"
 #include "screenshot.h"
 #include "settings.h"
 
 static const char *framedir;
 static long every;
 static long written;
-static bool broken; // frames were asked for and some could not be written
+static bool broken;   // frames were asked for and some could not be written
+static dirlock claim; // the directory's, held while the run makes frames
 
 // The first frame file (frame and six digits, .png) that dir holds, in
 // name; false when it holds none or cannot be read.
@@ -49,9 +52,19 @@ void starttimelapse()
     written = 0;
     broken = false;
     // Frames of this run among those of another would make one video of
-    // both without a word, so a directory that holds frames gets none.
+    // both without a word, so a directory that another running copy has
+    // claimed, or that holds frames already, gets none.  (A claim that
+    // cannot be made at all, in a directory that cannot be written, is
+    // left to the first frame to report.)
+    if (every != 0 && claimdirectory(claim, framedir) == EWOULDBLOCK) {
+        warn("another run is writing its frames into %s; no frames are written", framedir);
+        every = 0;
+        broken = true;
+        return;
+    }
     char held[16];
     if (every != 0 && heldframe(framedir, held, sizeof held)) {
+        droplock(claim);
         warn("%s already holds the frames of another run (%s); no frames are written", framedir, held);
         every = 0;
         broken = true;
@@ -89,4 +102,9 @@ void writeframe()
 bool timelapsewhole()
 {
     return !broken;
+}
+
+void endtimelapse()
+{
+    droplock(claim);
 }

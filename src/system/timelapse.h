@@ -1,12 +1,17 @@
 // Time-lapse pictures: with SWINGBY_FRAMES=dir, the screen is written as
 // dir/frame000001.png, frame000002.png, ... after every SWINGBY_FRAME_STEPS
-// steps (20000 unless set), each one whole or not at all.  A directory
-// that already holds frame files gets none, so no two runs ever mix.
+// steps (20000 unless set), each one whole or not at all.  A run claims
+// the directory while it makes frames, and a directory that another run
+// has claimed or that already holds frame files gets none, so no two runs
+// ever mix.
 #pragma once
 
-// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS, once the display is up;
-// refuses, with one line, a directory that holds frames already.
+// Reads SWINGBY_FRAMES and SWINGBY_FRAME_STEPS, once the display is up,
+// and claims the directory; refuses, with one line, a directory that
+// another run has claimed or that holds frames already.
 void starttimelapse();
+// Lets go of the directory's claim.
+void endtimelapse();
 
 // The frames written so far.
 long frameswritten();
