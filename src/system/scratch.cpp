@@ -103,23 +103,28 @@ void sweepscratch(const char *dir)
     DIR *d = opendir(dir);
     if (d == nullptr)
         return;
-    uid_t self = geteuid();
-    char path[4400];
+    // Removed once the listing is read: a FUSE file system may skip
+    // entries of a listing that changes under it.  More than fit here wait
+    // for the next save.
+    static char leftover[64][256];
+    int count = 0;
     bool lockseen = false;
     while (struct dirent *e = readdir(d)) {
         long pid;
-        if (std::strcmp(e->d_name, lockname) == 0) {
+        if (std::strcmp(e->d_name, lockname) == 0)
             lockseen = true;
-            continue;
-        }
-        if (!tempname(e->d_name, &pid) || !ended(pid))
-            continue;
-        std::snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
+        else if (count < 64 && tempname(e->d_name, &pid) && ended(pid))
+            std::snprintf(leftover[count++], sizeof leftover[0], "%s", e->d_name);
+    }
+    closedir(d);
+    uid_t self = geteuid();
+    char path[4400];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(path, sizeof path, "%.4095s/%.255s", dir, leftover[i]);
         struct stat st;
         if (lstat(path, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_uid == self)
             unlink(path);
     }
-    closedir(d);
     // A lock file that nobody holds is a killed run's; one that is held is
     // left to its holder.
     if (lockseen) {
