@@ -15,16 +15,21 @@ long readfilestart(const char *name, unsigned char *buf, long size, char *why, i
 // name is replaced itself (its target left alone), a pipe, a terminal or
 // a device such as /dev/null at name, or behind a link, is written
 // through, and so is the stream of descriptorname; a socket or a disk is
-// refused.  Given kept, a file at
-// name that this run did not write is first kept as a numbered backup,
-// name.~1~, name.~2~, ..., whose name kept then holds ("" where there was
-// none to keep).
+// refused.  Given kept, a file at name that this run did not write is
+// kept as a numbered backup, name.~1~, name.~2~, ..., whose name kept then
+// holds ("" where there was none to keep); runs that save to one name at
+// the same moment each keep the other's file, once.  A run killed in the
+// middle leaves no empty file and no part of one: at most its new file
+// under the next backup number, or, where there are no links, the old file
+// both at its name and as a backup; and where the file system makes no
+// unnamed files, a temporary file, which the next save removes.
 bool replacefile(const char *name, const unsigned char *bytes, long length, char *why, int whysize,
                  char *kept = nullptr, int keptsize = 0);
 
 // The two halves of replacefile, for a writer of its own: opentemp makes a
 // new file for name, unnamed where the file system allows, with the
-// replaced file's permissions (or opens the pipe or terminal that name is);
+// replaced file's permissions (or opens the stream, pipe or terminal that
+// name stands for);
 // the caller writes to fd and hands it to committemp, which syncs it (where
 // durable), closes it and gives it its name, or drops it when error (an
 // errno value) is not 0.  A killed run's temporary files and lock in the
