@@ -214,6 +214,27 @@ TEST_F(Steps, EdgeStatesGiveTheSameDoubles)
         }
     }
 
+    // A probe a hair from a planet's x (or y), so that gm * dx is tiny:
+    // with the strength taken a quarter, a term whose quarter is subnormal
+    // would round where the plain term does not.
+    const double hairs[] = {0x1p-1074, 0x1p-1060, 0x1p-1030, 0x1p-1000, 0x1p-990,
+                            0x1p-981,  0x1p-979,  0x1p-950,  1e-300};
+    for (int n : {1, 2, 5, 20}) {
+        for (double d : hairs) {
+            for (int gm : {1, -1, 3, 32767}) {
+                for (bool across : {false, true}) {
+                    spread(n, 250, 150, 8000);
+                    planetx[n - 1] = static_cast<int16_t>(across ? 100 : 0);
+                    planety[n - 1] = static_cast<int16_t>(across ? 0 : 100);
+                    planetgm[n - 1] = static_cast<int16_t>(gm);
+                    placeprobe(0, 0);
+                    (across ? probe.y : probe.x) = d;
+                    ASSERT_EQ(differences(), "") << d << " from a planet of " << gm << ", " << n << " planets";
+                }
+            }
+        }
+    }
+
     // Where a quarter of the velocity is not exact, a fused move of the
     // position would round once where the plain step rounds twice: at x =
     // 2^-1074, a velocity of 2^-1073 gives 2^-1074 plainly and 2^-1073

@@ -19,8 +19,9 @@
 // position through the first group's square root and division and the
 // ordered sum to the next velocity, so what shortens that chain counts:
 // the first planet's term is taken negated instead of subtracted from 0,
-// and where the processor has them, the moves of the position and of the
-// velocity are each one fused multiply-add (below).
+// and where the processor has fused multiply-adds, the position moves by
+// one, and the velocity by one addition, the strengths taken a quarter
+// (below).
 
 #include <cmath>
 
@@ -44,9 +45,16 @@ __attribute__((target("avx"), always_inline)) inline __m256d inexactquarter(__m2
     return _mm256_or_pd(subnormal, _mm256_cmp_pd(a, _mm256_set1_pd(HUGE_VAL), _CMP_NLT_UQ));
 }
 
+// The lanes where 0 < |v| < limit.
+__attribute__((target("avx"), always_inline)) inline __m256d small(__m256d v, __m256d limit)
+{
+    const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    return _mm256_and_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ), _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+}
+
 // The position or the velocity moved, p + v * dt.  Fused, with one
 // rounding, it is the plain step's double whenever the product is exact,
-// which a fused batch checks (dt = 0.25, and each v by inexactquarter).
+// which a fused batch checks (dt = 0.25, and v by inexactquarter).
 template <bool fused>
 __attribute__((target("avx,fma"), always_inline)) inline __m256d moveby(__m256d p, __m256d v, __m256d dt)
 {
@@ -74,7 +82,23 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     // velocity of -0 (which no step makes of another) goes to the plain step.
     if ((std::signbit(p.vx) && p.vx == 0) || (std::signbit(p.vy) && p.vy == 0))
         return scalarbatch(most, escaped);
-    const __m256d firstgm = _mm256_xor_pd(_mm256_load_pd(planetvalues.gm), _mm256_setr_pd(-0.0, 0, 0, 0));
+    // Fused, the strengths are taken a quarter: each term is then the
+    // plain term's quarter, the sum the acceleration's quarter, which is
+    // what the velocity takes (dt = 0.25), so that it moves by one addition
+    // instead of a multiply-add; all of them exactly, as a power of two
+    // scales a double exactly but where the result is subnormal.  A term
+    // that small comes only from a product gm * dx (or dy) smaller than
+    // 2^-980 but not zero, which the plain step takes; a sum
+    // that small is exact both ways (the sum of two doubles is exact where
+    // it is subnormal, and four times it is a double too).  Since a
+    // planet's centre is a whole number, dx is either 0, at least 2^-53
+    // (for a centre not at 0) or x itself: so a product that small needs
+    // 0 < |x| < 2^-970 (or y), which is looked at once a step.
+    alignas(32) double strength[4 * groups];
+    for (int i = 0; i < 4 * groups; i++)
+        strength[i] = fused ? planetvalues.gm[i] * 0.25 : planetvalues.gm[i];
+    strength[0] = -strength[0];
+    const __m256d tiny = _mm256_set1_pd(0x1p-970);
     const __m256d dt = _mm256_set1_pd(p.dt);
     __m256d position = _mm256_setr_pd(p.x, p.y, p.x, p.y);
     __m256d velocity = _mm256_setr_pd(p.vx, p.vy, p.vx, p.vy);
@@ -105,7 +129,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
             const int lanes = g == groups - 1 ? lastlanes : 15;
             const __m256d dx = _mm256_sub_pd(xv, _mm256_load_pd(planetvalues.x + 4 * g));
             const __m256d dy = _mm256_sub_pd(yv, _mm256_load_pd(planetvalues.y + 4 * g));
-            const __m256d gm = g == 0 ? firstgm : _mm256_load_pd(planetvalues.gm + 4 * g);
+            const __m256d gm = _mm256_load_pd(strength + 4 * g);
             const __m256d dr = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
             const __m256d k = _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dr, dr), dr));
             // A planet beyond 2000 (the escape, which the first such planet
@@ -114,14 +138,16 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
             // again, since nothing has been stored by then; so no term needs
             // masking.  Slots past the count are computed but left out: they
             // are not summed, and neither escape nor come nearest.
+            const __m256d gmdx = _mm256_mul_pd(gm, dx);
+            const __m256d gmdy = _mm256_mul_pd(gm, dy);
             const __m256d strange =
                 _mm256_or_pd(_mm256_cmp_pd(dr, beyond, _CMP_GT_OQ), _mm256_cmp_pd(k, infinity, _CMP_NLT_UQ));
             if ((_mm256_movemask_pd(strange) & lanes) != 0) {
                 toplain = true;
                 break;
             }
-            const __m256d tx = _mm256_mul_pd(_mm256_mul_pd(gm, dx), k);
-            const __m256d ty = _mm256_mul_pd(_mm256_mul_pd(gm, dy), k);
+            const __m256d tx = _mm256_mul_pd(gmdx, k);
+            const __m256d ty = _mm256_mul_pd(gmdy, k);
             const __m256d even = _mm256_unpacklo_pd(tx, ty); // planets i and i + 2
             const __m256d odd = _mm256_unpackhi_pd(tx, ty);  // i + 1 and i + 3
             // Only the planets in use: each +0 more would lengthen the chain.
@@ -144,7 +170,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
         if (toplain)
             break;
         const __m256d both = _mm256_insertf128_pd(_mm256_castpd128_pd256(sum), sum, 1);
-        if (fused && _mm256_movemask_pd(_mm256_or_pd(inexactquarter(velocity), inexactquarter(both))) != 0) {
+        if (fused && _mm256_movemask_pd(_mm256_or_pd(inexactquarter(velocity), small(moved, tiny))) != 0) {
             toplain = true;
             break;
         }
@@ -171,7 +197,7 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
         } else {
             ddr = std::sqrt(ddx * ddx + ddy * ddy);
         }
-        velocity = moveby<fused>(velocity, both, dt);
+        velocity = fused ? _mm256_add_pd(velocity, both) : moveby<false>(velocity, both, dt);
         position = moved;
         acceleration = _mm256_castpd256_pd128(both);
         taken++;
@@ -189,6 +215,8 @@ __attribute__((target("avx,fma"))) long long packedbatchof(long long most, bool 
     p.vy = _mm_cvtsd_f64(_mm_permute_pd(_mm256_castpd256_pd128(velocity), 1));
     // The plain sum starts at +0 and is never -0; + 0 turns the negated
     // first term's -0 into +0 and changes no other double.
+    if (fused && taken > 0) // the sum's quarter, made whole again
+        acceleration = _mm_mul_pd(acceleration, _mm_set1_pd(4));
     acceleration = _mm_add_pd(acceleration, _mm_setzero_pd());
     p.ax = _mm_cvtsd_f64(acceleration);
     p.ay = _mm_cvtsd_f64(_mm_unpackhi_pd(acceleration, acceleration));
