@@ -185,6 +185,18 @@ TEST(FlightRuns, ABadFlightIsOneLineAndARunAsIfNoneWereGiven)
 
 namespace {
 
+// A flight's reasons are its file's text: replayed, they reach a terminal
+// escaped as every message is.
+TEST(FlightRuns, AReplayedReasonIsShownEscaped)
+{
+    std::string dir = freshdir("reason");
+    writebytes(dir + "/it.flight", "swingby-flight 1\nplanets 5\nseed 1\nspeed 0\n64 L\ntyped x\n"
+                                   "unread \\x1b]0;pwned\\x07\\xe2\\x80\\xaetxt\nend 10\n");
+    outcome r = runswingby(headless({"SWINGBY_REPLAY=it.flight"}), {}, "", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(said(r), "cannot open x: \\x1b]0;pwned\\x07\\xe2\\x80\\xaetxt\n");
+}
+
 // A run killed outright keeps its flight as it was a few seconds before:
 // the file is written while the run goes on, and is always whole.
 TEST(FlightRuns, AKilledRunKeepsItsFlightButTheLastSeconds)

@@ -167,11 +167,14 @@ static void report(const char *what, const char *name, const char *why = nullptr
 {
     char shown[4 * sizeof fname];
     printable(name, shown, sizeof shown);
-    char line[1000];
+    // A replayed reason is the flight file's text, whatever it holds.
+    char reason[4 * flightwhymost];
+    printable(why != nullptr ? why : "", reason, sizeof reason);
+    char line[sizeof shown + sizeof reason + 100];
     if (why == nullptr) {
         std::snprintf(line, sizeof line, "%s %s", what, shown);
     } else {
-        std::snprintf(line, sizeof line, "cannot %s %s: %s", what, shown, why);
+        std::snprintf(line, sizeof line, "cannot %s %s: %s", what, shown, reason);
         conerror(line);
     }
     statusnote(line);
