@@ -116,6 +116,35 @@ TEST(Icons, EverySizeIsTheSamePicture)
     EXPECT_LT(likeness(thumbnail(flipped), expected), otherpicture);
 }
 
+TEST(Icons, EachSizeLandsOnWholePixelsWithARimForDarkPanels)
+{
+    // The middle of each of the tile's four edges: its outermost pixel is
+    // the grey rim, wholly opaque (a tile edge between two pixels would
+    // show as a half-transparent rim, and a dark panel would swallow a tile
+    // without one), and the pixel outside it, where there is one, is
+    // empty.  The 24 px tile leaves a pixel round it, which the 22 px one
+    // lacks.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        image icon;
+        ASSERT_TRUE(readicon("swingby-" + std::to_string(size) + ".png", icon));
+        int margin = size == 24 ? 1 : 0;
+        auto at = [&](int x, int y) { return &icon.rgba[(static_cast<size_t>(y) * size + x) * 4]; };
+        int mid = size / 2, last = size - 1 - margin;
+        const uint8_t *edges[] = {at(mid, margin), at(mid, last), at(margin, mid), at(last, mid)};
+        for (const uint8_t *p : edges) {
+            EXPECT_EQ(p[3], 255) << "a whole pixel";
+            EXPECT_EQ(p[0], 0x8A);
+            EXPECT_EQ(p[1], 0x8A);
+            EXPECT_EQ(p[2], 0x8A);
+        }
+        if (margin > 0) {
+            EXPECT_EQ(at(mid, 0)[3], 0);
+            EXPECT_EQ(at(0, mid)[3], 0);
+        }
+    }
+}
+
 TEST(Icons, TheFileTypesHaveEverySizeAndAPictureEach)
 {
     expecteverysize("application-x-swingby-field", {16, 24, 32, 48, 64, 128});
