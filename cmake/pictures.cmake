@@ -50,9 +50,20 @@ add_custom_command(
   COMMENT "Drawing the gallery's contact sheet with the headless display"
   VERBATIM)
 
+# The field editor's picture: the orbit opened in the editor, headless.
+set(editorpicture "${CMAKE_BINARY_DIR}/docs/editor.png")
+add_custom_command(
+  OUTPUT "${editorpicture}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/docs"
+  COMMAND sh "${PROJECT_SOURCE_DIR}/tools/editor-picture" "$<TARGET_FILE:swingby>" "${PROJECT_SOURCE_DIR}"
+          "${editorpicture}"
+  DEPENDS swingby "${PROJECT_SOURCE_DIR}/tools/editor-picture" "${PROJECT_SOURCE_DIR}/data/fields/orbit.field"
+  COMMENT "Drawing the field editor's picture with the headless display"
+  VERBATIM)
+
 # The gallery beside the program in its build directory, as installed.
 foreach(field ${galleryfields})
   get_filename_component(name "${field}" NAME)
   configure_file("${field}" "${CMAKE_BINARY_DIR}/fields/${name}" COPYONLY)
 endforeach()
-add_custom_target(pictures ALL DEPENDS ${readmepictures} "${gallerysheet}")
+add_custom_target(pictures ALL DEPENDS ${readmepictures} "${gallerysheet}" "${editorpicture}")
