@@ -27,12 +27,15 @@ struct drag {
     bool moved; // its first move has made the change one undo takes back
 } held;
 
+// The title says how far the path has got; the page, whose status line is
+// read out, hears the words of a change and of the whole path only.
 void say()
 {
     char words[300];
     editwords(ed, path, words, sizeof words);
     statusediting(words);
-    eventediting(words);
+    if (previewdone(path) || path.steps <= previewfirst)
+        eventediting(words);
 }
 
 void refuse(const char *why)
