@@ -224,8 +224,8 @@ TEST_P(Capabilities, RunsKilledInTheMiddleOfSavesLeaveNoEmptyOrTemporaryFile)
 INSTANTIATE_TEST_SUITE_P(EverySet, Capabilities, testing::ValuesIn(everyset()), describe);
 
 // A lock file that a killed run left is taken over, and a temporary file
-// of a writer that has ended is removed, but not one of a writer that
-// runs, nor a file of the user's that only looks like one.
+// of a writer that has ended (reaped or not) is removed, but not one of a
+// writer that runs, nor a file of the user's that only looks like one.
 TEST(Capabilities, WhatAKilledRunLeftIsClearedAndNothingElse)
 {
     std::string dir = freshdir("leftovers");
@@ -233,16 +233,22 @@ TEST(Capabilities, WhatAKilledRunLeftIsClearedAndNothingElse)
     if (gone == 0)
         _exit(0);
     waitpid(gone, nullptr, 0);
+    pid_t zombie = fork(); // ended, and not reaped until the save is done
+    if (zombie == 0)
+        _exit(0);
+    usleep(100000);
     std::string dead = "/.orbsnapA." + std::to_string(gone) + ".AbCdEfGh";
+    std::string unreaped = "/.orbsnapB." + std::to_string(zombie) + ".AbCdEfGh";
     std::string alive = "/.orbsnapA." + std::to_string(getppid()) + ".AbCdEfGh";
     for (const std::string &name :
-         {dead, alive, std::string("/.swingby.lock"), std::string("/.orbsnapA.x.AbCdEfGh"),
+         {dead, unreaped, alive, std::string("/.swingby.lock"), std::string("/.orbsnapA.x.AbCdEfGh"),
           std::string("/notes." + std::to_string(gone) + ".AbCdEfGh")})
         writebytes(dir + name, "left");
     filesystem = {narrowrename, narrowlink, narrowopen};
     narrowed = {false, false, false, false};
     EXPECT_TRUE(save(dir, 1, 0, 0));
     filesystem = real;
+    waitpid(zombie, nullptr, 0);
     EXPECT_EQ(listing(dir),
               alive.substr(1) + "\n.orbsnapA.x.AbCdEfGh\nnotes." + std::to_string(gone) + ".AbCdEfGh\norbsnap0\n");
 }

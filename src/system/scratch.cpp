@@ -41,7 +41,21 @@ bool tempname(const char *n, long *pid)
 
 bool ended(long pid)
 {
-    return pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (pid == getpid())
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0)
+        return errno == ESRCH;
+    // A killed run whose parent has not reaped it yet writes nothing more.
+    char path[64], stat[256] = "";
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE *f = std::fopen(path, "re");
+    if (f == nullptr)
+        return false;
+    size_t n = std::fread(stat, 1, sizeof stat - 1, f);
+    std::fclose(f);
+    stat[n] = '\0';
+    const char *state = std::strrchr(stat, ')');
+    return state != nullptr && state[1] == ' ' && state[2] == 'Z';
 }
 
 // Whether fd holds the file that is at path now, not one removed or
