@@ -1,6 +1,9 @@
 # make run    installs what is missing, builds and starts the program
-# make test   installs what is missing, builds and runs the tests
+# make test   installs what is missing, builds and runs the tests: the program's
+#             (make test-program), then the page's in headless Chromium and
+#             Firefox ESR (make test-web)
 # make bench  builds and runs the benchmarks, and measures the window under Xvfb
+# make pictures  draws the README's pictures and puts them in docs/
 # make package   builds the Debian source and binary packages in $(BUILD)/package/
 # make dist      makes the release tarball, dist/swingby-VERSION.tar.xz
 # make web       builds the browser version; make serve serves it on 127.0.0.1
@@ -22,21 +25,35 @@ PACKAGE_PACKAGES = build-essential debhelper dpkg-dev lintian libgtest-dev
 # are checked only where they are built.
 STYLE_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev clang-format clang-tidy
 
-.PHONY: run test bench build package dist web serve check-style deps-run deps-test deps-package deps-style clean
+.PHONY: run test test-program test-web pictures bench build package dist web serve check-style deps-run deps-test deps-package deps-style clean
 
 run: deps-run
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) --target swingby -j$(JOBS)
 	$(BUILD)/swingby $(ARGS)
 
-test: deps-test build
+test: test-program test-web
+
+test-program: deps-test build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The page tests drive the browser build, and the native program beside it.
+test-web: deps-test build web
+	./tests/web/run $(BUILD)-web $(BUILD)
 
 bench: deps-test build
 	$(BUILD)/bench/swingbybench
 	bash bench/window.sh $(CURDIR)/$(BUILD)/swingby $(CURDIR)/$(BUILD)/bench/keylatency
 	@echo "the largest files, in lines:"; for d in src web; do \
 		git ls-files "$$d" | grep -E '\.(cpp|h|js|css|html)$$' | xargs wc -l | sort -n | tail -n 2 | head -n 1; done
+
+# The README's pictures as the build draws them now, into docs/, where the
+# tests compare them with what the build draws (commit them with the change).
+pictures: deps-test build web
+	cp $(BUILD)/docs/screenshot.png $(BUILD)/docs/animation.png $(BUILD)/docs/gallery.png docs/
+	./tools/install-packages chromium
+	./tools/install-node-packages
+	node tests/web/pagepicture.mjs $(BUILD)-web docs/page.png
 
 build:
 	cmake -S . -B $(BUILD)

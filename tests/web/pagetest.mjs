@@ -2,17 +2,16 @@
 // browser's own keys, the touch pad on a phone, shared fields, the status
 // line, and the page's word where it cannot run.
 //
-//   node pagetest.mjs WEB_BUILD_DIR [PICTURE.png] [--engine=firefox]
+//   node pagetest.mjs WEB_BUILD_DIR [--engine=firefox]
 //
-// With PICTURE.png, it also takes the README's picture of the page: a
-// scripted run of seven planets, at 1280 x 800.
+// (The README's picture of the page is pagepicture.mjs's.)
 // Prints one line per check and "N passed, N failed" at the end.
 
 import path from 'node:path';
 import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage, pause, serve, statusline,
         text, waitfor, waitstatus, started, startedat} from './harness.mjs';
 
-const [webdir, picture] = argumentpaths();
+const [webdir] = argumentpaths();
 const {server, base} = await serve(webdir);
 const browser = await launch();
 
@@ -308,14 +307,6 @@ try {
     const page = await newpage(browser, context);
     await page.goto('file://' + path.join(webdir, 'swingby.html'));
     check('from file:// the page says to serve it', (await statusline(page)).includes('make serve'));
-    await context.close();
-  }
-  if (picture) {
-    const context = await browser.createBrowserContext();
-    const page = await newpage(browser, context, {width: 1280, height: 800});
-    await page.goto(base + '?planets=7&seed=2026&stepsperkey=400000&keys=' + encodeURIComponent('66 9\r3'));
-    check('the scripted run for the picture ends', (await ended(page, 60)) === '0');
-    await page.screenshot({path: picture, fullPage: true});
     await context.close();
   }
 } finally {
