@@ -50,7 +50,7 @@ bench: deps-test build
 # The README's pictures as the build draws them now, into docs/, where the
 # tests compare them with what the build draws (commit them with the change).
 pictures: deps-test build web
-	cp $(BUILD)/docs/screenshot.png $(BUILD)/docs/animation.png $(BUILD)/docs/gallery.png docs/
+	cp $(BUILD)/docs/screenshot.png $(BUILD)/docs/animation.png $(BUILD)/docs/editor.png $(BUILD)/docs/gallery.png docs/
 	./tools/install-packages chromium
 	./tools/install-node-packages
 	node tests/web/pagepicture.mjs $(BUILD)-web docs/page.png
