@@ -301,16 +301,22 @@ TEST(Checkpoints, ADamagedOrEditedOneIsOneLineAndAReplayFromTheStart)
         {"the cursor above the screen", edited(c, atrow, number(0xffff, 2)), "its text cursor is off the screen"},
         {"colour 16", edited(c, atcolour, number(16, 1)), "its drawing colour is out of range"},
     };
-    outcome straight = replay(run.dir, 100000, "", "straight.png");
-    for (const auto &e : cases) {
-        writebytes(run.dir + "/edited.checkpoint", e.bytes);
-        outcome r = replay(run.dir, 100000, "edited.checkpoint", "fallback.png");
-        EXPECT_EQ(r.status, 0) << e.what;
-        EXPECT_EQ(said(r),
-                  "swingby: cannot resume from edited.checkpoint: " + e.why + "; the replay starts at its start\n")
-            << e.what;
-        EXPECT_EQ(statswithoutclock(r), statswithoutclock(straight)) << e.what;
-        EXPECT_EQ(readbytes(run.dir + "/fallback.png"), readbytes(run.dir + "/straight.png")) << e.what;
+    // Each to step 100000, and to the flight's end, where no last step
+    // stands between a count and the sums the flight's steps make with it.
+    for (long long until : {100000LL, 0LL}) {
+        outcome straight = replay(run.dir, until, "", "straight.png");
+        for (const auto &e : cases) {
+            writebytes(run.dir + "/edited.checkpoint", e.bytes);
+            outcome r = replay(run.dir, until, "edited.checkpoint", "fallback.png");
+            std::string why =
+                until == 0 && e.why == "it is past the last step" ? "it is a checkpoint of another flight" : e.why;
+            EXPECT_EQ(r.status, 0) << e.what;
+            EXPECT_EQ(said(r), "swingby: cannot resume from edited.checkpoint: " + why +
+                                   "; the replay starts at its start\n")
+                << e.what << ", until " << until;
+            EXPECT_EQ(statswithoutclock(r), statswithoutclock(straight)) << e.what;
+            EXPECT_EQ(readbytes(run.dir + "/fallback.png"), readbytes(run.dir + "/straight.png")) << e.what;
+        }
     }
     // Edited within every range and the check sum made to match, it is put
     // in force: a planet's slot past the count, the generator, the colour.
