@@ -201,9 +201,10 @@ int lockfile(dirlock &lock, const char *dir, const char *name, int seconds)
 
 int takelock(dirlock &lock, const char *dir)
 {
-    // A save holds it for a few milliseconds; five seconds is another run
-    // stopped in the middle of one.
-    return lockfile(lock, dir, lockname, 5);
+    // A save holds it for some milliseconds, but fifty runs that save at
+    // once on exFAT through FUSE queue for seconds; a minute is another run
+    // stopped in the middle of a save.
+    return lockfile(lock, dir, lockname, 60);
 }
 
 int claimdirectory(dirlock &lock, const char *dir)
