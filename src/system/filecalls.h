@@ -1,5 +1,6 @@
-// The file system calls that some file systems lack: FAT has no links and
-// no unnamed files, NFS no rename flags.  The save path makes them through
+// The file system calls that some file systems lack: exFAT and FAT through
+// FUSE have no links, no unnamed files and no rename flags.  The save path
+// makes them through
 // this table alone, so a test can take any of them away and watch the path
 // do without, on any file system.
 #pragma once

@@ -2,14 +2,15 @@
 // which takes the name only once it is whole and on disk.  What was at the
 // name is kept as a numbered backup unless this run wrote it; how depends
 // on what the file system offers:
-// - an exchange of names (ext4, tmpfs, btrfs, xfs): the new file, under a
-//   temporary name, swaps places with the old one, which then gets its
-//   number; the name is never missing, and a file another run put there
-//   meanwhile is what comes back, to be kept in its turn;
+// - an exchange of names (ext4, tmpfs): the new file takes the next backup
+//   number and swaps places with the old one, which so lands under its
+//   number at once; the name is never missing, a file another run put
+//   there meanwhile is what comes back, to be kept in its turn, and a run
+//   killed in between leaves its new file as that backup;
 // - a rename that never replaces, but no exchange: the old file is moved to
 //   its number, then the new one takes the free name, which is missing for
 //   that moment;
-// - neither (FAT and exFAT through FUSE, NFS): runs of the program take
+// - neither (exFAT and FAT through FUSE): runs of the program take
 //   the directory's lock around the backup and the replace, so they queue
 //   instead of overwriting each other; the backup is a link, or a copy
 //   where there are no links, and the name is never missing.
