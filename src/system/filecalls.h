@@ -1,8 +1,7 @@
 // The file system calls that some file systems lack: exFAT and FAT through
 // FUSE have no links, no unnamed files and no rename flags.  The save path
-// makes them through
-// this table alone, so a test can take any of them away and watch the path
-// do without, on any file system.
+// makes them through this table alone, so a test can take any of them away
+// and watch the path do without, on any file system.
 #pragma once
 
 #include <sys/types.h>
