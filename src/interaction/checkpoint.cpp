@@ -154,9 +154,7 @@ bool resumegiven()
     const char *problem = length >= 0 ? resumecheckpoint(bytes, length) : why;
     if (problem == nullptr)
         return true;
-    char name[800];
-    printable(path, name, sizeof name);
-    std::fprintf(stderr, "swingby: cannot resume from %s: %s; the replay starts at its start\n", name, problem);
+    warn("cannot resume from %s: %s; the replay starts at its start", path, problem);
     return false;
 }
 
@@ -197,9 +195,7 @@ void checkpointhere()
     char why[200];
     std::snprintf(path, sizeof path, "%s/%lld.checkpoint", folder, taken);
     if (!replacefile(path, bytes, length, why, sizeof why)) {
-        char name[sizeof path * 4];
-        printable(path, name, sizeof name);
-        std::fprintf(stderr, "swingby: cannot write the checkpoint %s: %s\n", name, why);
+        warn("cannot write the checkpoint %s: %s", path, why);
         folder = nullptr;
     }
 }

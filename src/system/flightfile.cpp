@@ -16,11 +16,6 @@ static const char *recordpath;
 static bool recordstream; // a pipe or the like, which takes the flight once, at the end
 static bool failing;      // the last write failed, and said so
 
-static void shown(const char *name, char *out, int size)
-{
-    printable(name, out, size);
-}
-
 // In the title for a few seconds, on the page's status line.
 static void flightover()
 {
@@ -35,8 +30,6 @@ bool startreplay()
     const char *path = settingtext("SWINGBY_REPLAY");
     if (path == nullptr)
         return false;
-    char name[800];
-    shown(path, name, sizeof name);
     char why[300];
     // One byte more than a flight can take shows a file that is too long;
     // its size is said as it is, not as far as it was read.
@@ -48,7 +41,7 @@ bool startreplay()
                       flighttextmost);
     if (length < 0 || length > flighttextmost ||
         decodeflight(text, length, runflight, why, sizeof why) != nullptr) {
-        std::fprintf(stderr, "swingby: cannot replay %s: %s\n", name, why);
+        warn("cannot replay %s: %s", path, why);
         return false;
     }
     replayflight(flightover);
@@ -67,20 +60,14 @@ static void saverecording(bool atquit)
     char kept[300];
     if (replacefile(recordpath, reinterpret_cast<const unsigned char *>(text), length, why, sizeof why, kept,
                     sizeof kept)) {
-        if (kept[0] != '\0') {
-            char name[800];
-            shown(kept, name, sizeof name);
-            std::fprintf(stderr, "swingby: the earlier flight there is kept as %s\n", name);
-        }
+        if (kept[0] != '\0')
+            warn("the earlier flight there is kept as %s", kept);
         failing = false;
         flightsaved();
         return;
     }
-    if (!failing) {
-        char name[800];
-        shown(recordpath, name, sizeof name);
-        std::fprintf(stderr, "swingby: cannot write the flight %s: %s\n", name, why);
-    }
+    if (!failing)
+        warn("cannot write the flight %s: %s", recordpath, why);
     failing = true;
     flightsaved(); // tried again once there is more to write
 }
