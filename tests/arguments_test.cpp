@@ -8,15 +8,27 @@
 
 namespace {
 
-int countfor(std::vector<std::string> args)
-{
+// A command line as main gets it: the program's name, the arguments, a null.
+struct commandline {
+    std::vector<std::string> words;
     std::vector<char *> argv;
-    std::string name = "swingby";
-    argv.push_back(&name[0]);
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return planetcountfor(static_cast<int>(args.size() + 1), argv.data());
+    explicit commandline(const std::vector<std::string> &args) : words{"swingby"}
+    {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string &w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+    }
+    int argc() const
+    {
+        return static_cast<int>(words.size());
+    }
+};
+
+int countfor(const std::vector<std::string> &args)
+{
+    commandline line(args);
+    return planetcountfor(line.argc(), line.argv.data());
 }
 
 } // namespace
@@ -143,15 +155,9 @@ TEST(PlanetCount, AnArgumentThatGivesOtherThanItSaysIsSaidInOneLine)
         {{"3", "4", "x"}, "3 arguments, but the planet count is read only from a lone one; using 5 planets"},
     };
     for (const auto &c : cases) {
-        std::vector<std::string> args = c.args;
-        std::vector<char *> argv;
-        std::string name = "swingby";
-        argv.push_back(&name[0]);
-        for (std::string &a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
+        commandline line(c.args);
         char note[1000] = "untouched";
-        bool said = planetcountnote(static_cast<int>(args.size() + 1), argv.data(), note, sizeof note);
+        bool said = planetcountnote(line.argc(), line.argv.data(), note, sizeof note);
         std::string shown = c.args.empty() ? "no argument" : "'" + c.args[0] + "'";
         if (c.said == nullptr) {
             EXPECT_FALSE(said) << shown << ": " << note;
