@@ -10,13 +10,21 @@
 // in one that takes none: at a step 12,345 before the end, and at the step
 // just before a checkpoint, the farthest a rewind has to replay.
 //
+// Then the field editor: the time from a key that moves the start point to
+// the status line's words for the path's whole 100,000 steps (planets of
+// strength 0, so that the path takes all its steps), at 1, 5 and 20
+// planets, the median of eleven and their range; the words of its first
+// 10,000 come in the same turn of the browser, so they have no time of
+// their own here.  And the pictures the canvas draws a second while a
+// planet is dragged across the picture, a move every 5 ms.
+//
 // Then how often a second the program hands the page a picture and the
 // canvas draws one, against the display's refreshes, and in Chromium what
 // the page costs its main thread (the DevTools protocol's TaskDuration):
 // paced at 1,000 steps a second, paused, at the load prompt and at full
 // speed.
 //
-//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind|idle]
+//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind|editor|idle]
 
 import {spawnSync} from 'node:child_process';
 import path from 'node:path';
@@ -99,6 +107,74 @@ if (only === '' || only === 'rewind') {
       console.log('rewind to step ' + steps.toLocaleString('en') + ' of 10^8, ' + what + ': ' +
                   ms.map((t) => (t / 1000).toFixed(2)).join(', ') + ' s (the checkpoint at ' +
                   await page.$eval('#rewindto', (s) => Number(s.dataset.from).toLocaleString('en')) + ')');
+    }
+    await page.close();
+  }
+}
+
+// A field of planets of strength 0 in a row, the start point at (320, 400)
+// below them, as a link's base64url.
+function zerofield(planets) {
+  const words = [320, 400, planets];
+  for (let i = 0; i < planets; i++) words.push(100 + 25 * i, 100 + 13 * i, 0);
+  return Buffer.from(new Uint16Array(words).buffer).toString('base64url');
+}
+
+// The milliseconds from a key that moves the start point one to the right,
+// to x, to the words of the whole path.
+async function previewtime(page, x) {
+  return page.evaluate((to) => new Promise((resolve) => {
+    const status = document.getElementById('status');
+    const start = performance.now();
+    const seen = new MutationObserver(() => {
+      if (!status.textContent.includes('at ' + to + ', 400; the path stays for all 100,000')) return;
+      seen.disconnect();
+      resolve(performance.now() - start);
+    });
+    seen.observe(status, {childList: true, characterData: true, subtree: true});
+    window.swingby._webkey(0);
+    window.swingby._webkey(77);
+  }), x);
+}
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const spread = (v) => median(v).toFixed(2) + ' ms (' + Math.min(...v).toFixed(2) + '–' + Math.max(...v).toFixed(2) + ')';
+
+if (only === '' || only === 'editor') {
+  for (const planets of [1, 5, 20]) {
+    const page = await newpage(browser);
+    await page.evaluateOnNewDocument(() => {
+      window.drawn = 0;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...a) { window.drawn++; return put.apply(this, a); };
+    });
+    await page.goto(base + '?planets=5&seed=1&speed=1000&name=bench&field=' + zerofield(planets));
+    await waitfor(page, () => document.getElementById('status').textContent.startsWith('running'), null, 20);
+    await page.click('#edit');
+    await waitfor(page, () => document.getElementById('status').textContent.includes('stays for all'), null, 20);
+    const whole = [];
+    for (let i = 1; i <= 11; i++) whole.push(await previewtime(page, 320 + i));
+    console.log(planets + ' planet' + (planets === 1 ? '' : 's') + ': from the key to the words of the whole path ' +
+                spread(whole));
+    if (planets === 5) {
+      // A drag of the first planet across the picture, a move every 5 ms.
+      const r = await page.$eval('#screen', (c) => {
+        const b = c.getBoundingClientRect();
+        return {left: b.left, top: b.top, width: b.width, height: b.height};
+      });
+      const at = (x, y) => [r.left + ((x + 0.5) * r.width) / 640, r.top + ((y + 0.5) * r.height) / 480];
+      await page.mouse.move(...at(100, 100));
+      await page.mouse.down();
+      const before = await page.evaluate(() => [window.drawn, performance.now()]);
+      for (let x = 100; x < 600; x += 2) {
+        await page.mouse.move(...at(x, 100 + (x % 200)));
+        await pause(5);
+      }
+      const after = await page.evaluate(() => [window.drawn, performance.now()]);
+      await page.mouse.up();
+      const seconds = (after[1] - before[1]) / 1000;
+      console.log('a drag across the picture at 5 planets: ' + ((after[0] - before[0]) / seconds).toFixed(1) +
+                  ' pictures drawn a second over ' + seconds.toFixed(1) + ' s');
     }
     await page.close();
   }
