@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lebytes.h"
+
 namespace {
 
 struct fnv {
@@ -16,8 +18,7 @@ struct fnv {
     void number(long long v)
     {
         uint8_t b[8];
-        for (int i = 0; i < 8; i++)
-            b[i] = static_cast<uint8_t>(static_cast<unsigned long long>(v) >> (8 * i));
+        lewriter{b}.number(static_cast<unsigned long long>(v), 8);
         add(b, sizeof b);
     }
 };

@@ -9,6 +9,7 @@
 #include "../display/events.h"
 #include "../display/flightlog.h"
 #include "../display/keyboard.h"
+#include "../display/lebytes.h"
 #include "../display/textscreen.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
@@ -33,47 +34,6 @@ const char *folder;
 
 uint8_t bytes[checkpointsize + 1];
 
-struct writer {
-    uint8_t *at;
-    void number(unsigned long long v, int n)
-    {
-        for (int i = 0; i < n; i++)
-            *at++ = static_cast<uint8_t>(v >> (8 * i));
-    }
-    void real(double v)
-    {
-        unsigned long long u;
-        std::memcpy(&u, &v, sizeof u);
-        number(u, 8);
-    }
-};
-
-struct reader {
-    const uint8_t *at;
-    unsigned long long number(int n)
-    {
-        unsigned long long v = 0;
-        for (int i = 0; i < n; i++)
-            v |= static_cast<unsigned long long>(*at++) << (8 * i);
-        return v;
-    }
-    long long whole()
-    {
-        return static_cast<long long>(number(8));
-    }
-    int16_t word()
-    {
-        return static_cast<int16_t>(static_cast<uint16_t>(number(2)));
-    }
-    double real()
-    {
-        unsigned long long u = number(8);
-        double v;
-        std::memcpy(&v, &u, sizeof v);
-        return v;
-    }
-};
-
 double *probedoubles(proberecord &p, int i)
 {
     double *const all[] = {&p.x, &p.y, &p.vx, &p.vy, &p.ax, &p.ay, &p.dt, &p.ddx, &p.ddy, &p.ddr};
@@ -82,7 +42,7 @@ double *probedoubles(proberecord &p, int i)
 
 long encode(const flightplace &place)
 {
-    writer w{bytes};
+    lewriter w{bytes};
     std::memcpy(w.at, magic, sizeof magic);
     w.at += sizeof magic;
     w.number(version, 4);
@@ -212,7 +172,7 @@ const char *resumecheckpoint(const uint8_t *in, long length)
 {
     if (length < 12 || std::memcmp(in, magic, sizeof magic) != 0)
         return "it is no checkpoint";
-    reader r{in + sizeof magic};
+    lereader r{in + sizeof magic};
     unsigned long long itsversion = r.number(4);
     if (itsversion != version) {
         static char why[100];
@@ -222,7 +182,7 @@ const char *resumecheckpoint(const uint8_t *in, long length)
     }
     if (length != checkpointsize)
         return "it is no checkpoint (it is cut short or too long)";
-    if (crc32(in, checkpointsize - 4) != reader{in + checkpointsize - 4}.number(4))
+    if (crc32(in, checkpointsize - 4) != lereader{in + checkpointsize - 4}.number(4))
         return "it is damaged (its check sum does not match)";
     keyboardplace keys;
     keys.taken = r.whole();
@@ -265,7 +225,7 @@ const char *resumecheckpoint(const uint8_t *in, long length)
     randomresume(generator);
     probe = p;
     planetcount = count;
-    reader planets{slots};
+    lereader planets{slots};
     for (int i = 0; i < maxplanets; i++) {
         planetx[i] = planets.word();
         planety[i] = planets.word();

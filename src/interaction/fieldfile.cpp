@@ -7,6 +7,7 @@
 #include "../display/events.h"
 #include "../display/flightlog.h"
 #include "../display/graphics.h"
+#include "../display/lebytes.h"
 #include "../sim/probe.h"
 #include "../system/files.h"
 #include "../system/status.h"
@@ -21,31 +22,18 @@ static char savetemp[savesuffixmost] = "A";
 // The file name: the built one while saving, the typed one while loading.
 static char fname[160];
 
-static void putword(uint8_t *&out, int16_t w)
-{
-    uint16_t u = static_cast<uint16_t>(w);
-    *out++ = static_cast<uint8_t>(u & 0xff);
-    *out++ = static_cast<uint8_t>(u >> 8);
-}
-
-static int16_t getword(const uint8_t *at)
-{
-    int w = at[0] | (at[1] << 8);
-    return static_cast<int16_t>(w >= 32768 ? w - 65536 : w);
-}
-
 int encodeimage(const fieldimage &image, uint8_t *out)
 {
-    uint8_t *start = out;
-    putword(out, image.startx);
-    putword(out, image.starty);
-    putword(out, image.count);
+    lewriter w{out};
+    w.word(image.startx);
+    w.word(image.starty);
+    w.word(image.count);
     for (int i = 0; i < image.count && i < maxplanets; i++) {
-        putword(out, image.x[i]);
-        putword(out, image.y[i]);
-        putword(out, image.gm[i]);
+        w.word(image.x[i]);
+        w.word(image.y[i]);
+        w.word(image.gm[i]);
     }
-    return static_cast<int>(out - start);
+    return static_cast<int>(w.at - out);
 }
 
 void takefield(fieldimage &image)
@@ -73,9 +61,10 @@ const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, ch
         std::snprintf(why, whysize, "it is %ld bytes long; a field file has at least 6", length);
         return why;
     }
-    image->startx = getword(bytes);
-    image->starty = getword(bytes + 2);
-    image->count = getword(bytes + 4);
+    lereader r{bytes};
+    image->startx = r.word();
+    image->starty = r.word();
+    image->count = r.word();
     // The program never writes more planets than the field has slots.
     if (image->count > maxplanets) {
         std::snprintf(why, whysize, "it claims %d planets; a field holds at most %d", image->count, maxplanets);
@@ -88,9 +77,9 @@ const char *decodefield(const uint8_t *bytes, long length, fieldimage *image, ch
         return why;
     }
     for (int i = 0; i < image->count; i++) {
-        image->x[i] = getword(bytes + 6 + 6 * i);
-        image->y[i] = getword(bytes + 8 + 6 * i);
-        image->gm[i] = getword(bytes + 10 + 6 * i);
+        image->x[i] = r.word();
+        image->y[i] = r.word();
+        image->gm[i] = r.word();
     }
     return nullptr;
 }
