@@ -40,6 +40,11 @@ export function editorcodes(event) {
 export function starteditor(canvas, status, press, claim) {
   let program = null;
   let held = null; // the pointer that presses, while it does
+  let strengthnow = 0; // the selected planet's strength, as the program last said it
+  // A pinch: a second finger on the canvas while the first presses scales
+  // the selected planet's strength by how far apart they move.
+  const touches = new Map(); // pointerId: [clientX, clientY]
+  let pinch = null; // {distance, strength} at its start
   const panel = document.getElementById('editor');
   const open = document.getElementById('edit');
   const push = document.getElementById('push');
@@ -54,7 +59,17 @@ export function starteditor(canvas, status, press, claim) {
     pointer(what, x, y);
   }
 
+  const apart = () => {
+    const [a, b] = [...touches.values()];
+    return Math.hypot(a[0] - b[0], a[1] - b[1]);
+  };
   canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') touches.set(event.pointerId, [event.clientX, event.clientY]);
+    if (held !== null && touches.size === 2 && !panel.hidden) {
+      event.preventDefault();
+      pinch = {distance: Math.max(apart(), 1), strength: strengthnow};
+      return;
+    }
     if (held !== null || (event.button !== 0 && event.button !== 2)) return;
     event.preventDefault();
     canvas.focus();
@@ -64,9 +79,17 @@ export function starteditor(canvas, status, press, claim) {
     at(event, pushing ? kind.push : kind.press);
   });
   canvas.addEventListener('pointermove', (event) => {
-    if (event.pointerId === held) at(event, kind.move);
+    if (touches.has(event.pointerId)) touches.set(event.pointerId, [event.clientX, event.clientY]);
+    if (pinch !== null && touches.size === 2) {
+      const hundreds = Math.round((pinch.strength * apart()) / pinch.distance / 100);
+      pointer(kind.strength, Math.min(Math.max(hundreds, 0), 327), 0);
+    } else if (event.pointerId === held && pinch === null) {
+      at(event, kind.move);
+    }
   });
   const release = (event) => {
+    touches.delete(event.pointerId);
+    if (touches.size < 2) pinch = null;
     if (event.pointerId !== held) return;
     held = null;
     at(event, kind.release);
@@ -125,6 +148,7 @@ export function starteditor(canvas, status, press, claim) {
       status.say(words, true);
       const m = /strength ([0-9,]+)/.exec(words);
       strength.disabled = m === null;
+      strengthnow = m === null ? 0 : Number(m[1].replace(/,/g, ''));
       if (m !== null && document.activeElement !== strength) {
         strength.value = m[1].replace(/,/g, '');
         shown.textContent = m[1];

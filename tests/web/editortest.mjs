@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
+  only,
   argumentpaths,
   canvaspixels,
   check,
@@ -131,6 +132,29 @@ try {
     'planet 6 of 6, pushing, strength 5,000, at 100, 400'
   );
   await page.click('#push');
+
+  // A pinch on it, the fingers twice as far apart: twice the strength.
+  // Two touches at once go through Chromium's DevTools protocol only.
+  if (only('chromium', 'puppeteer touches one point at a time in Firefox')) {
+    const session = await page.createCDPSession();
+    const [fx, fy] = await over(page, 100, 400);
+    const touch = (type, spread) =>
+      session.send('Input.dispatchTouchEvent', {
+        type,
+        touchPoints:
+          type === 'touchEnd'
+            ? []
+            : [
+                {x: fx, y: fy, id: 1},
+                {x: fx + spread, y: fy, id: 2}
+              ]
+      });
+    await touch('touchStart', 40);
+    await touch('touchMove', 60);
+    await touch('touchMove', 80);
+    await touch('touchEnd', 0);
+    await says(page, 'a pinch scales the strength', 'planet 6 of 6, pushing, strength 10,000, at 100, 400');
+  }
 
   // Fly, then q: the flight holds the fly, and plays natively to the
   // canvas's picture.
