@@ -154,11 +154,15 @@ export function startflights(params, status) {
         );
       }
     },
-    ended() {
+    // Told at the end (whole false) and at the exit (whole true): the
+    // flight is written whole only after its end is told, so it is kept
+    // only then, once, not as the cut-short copy the last periodic write
+    // left.
+    ended(whole) {
       refresh();
       const bytes = flightbytes();
       // A rewind only looks back: the run it replays is kept already.
-      if (rewound === null && bytes !== null) kept.keep(bytes);
+      if (whole && rewound === null && bytes !== null) kept.keep(bytes);
       if (rewound === null) source = bytes === null ? null : new TextDecoder().decode(bytes);
       checkpoints.ended();
       if (source !== null) timeline.show(source, rewound);

@@ -36,11 +36,14 @@ export function startpace(params, canvas, status) {
     tell();
     status.say('speed: ' + speed.options[speed.selectedIndex].textContent);
   });
-  pause.addEventListener('click', () => {
-    const now = pause.getAttribute('aria-pressed') !== 'true';
+  function hold(now) {
     pause.setAttribute('aria-pressed', String(now));
     pause.textContent = now ? 'go on' : 'pause';
     tell();
+  }
+  pause.addEventListener('click', () => {
+    const now = pause.getAttribute('aria-pressed') !== 'true';
+    hold(now);
     status.say(now ? 'paused: keys wait until "go on"' : 'going on');
     canvas.focus();
   });
@@ -62,10 +65,19 @@ export function startpace(params, canvas, status) {
       hurry = run.swingbyHurry === true;
       tell();
     },
-    // The replay is over and the keys are the user's: the control's speed.
-    hurry(now) {
-      hurry = now;
-      tell();
+    // The flight is over and the keys are the user's.  A replay made to go
+    // on from a step (a play-on) goes on at the control's speed; a flight
+    // being watched (a link's, a kept one) stops on its last picture, as
+    // its sender saw it, until "go on" (told before the program takes
+    // another step).
+    over() {
+      if (hurry) {
+        hurry = false;
+        tell();
+        return;
+      }
+      hold(true);
+      status.say('the flight is over; go on to take over');
     },
     detach() {
       program = null;

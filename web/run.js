@@ -70,7 +70,7 @@ export function startruns(params, parts, create) {
   function finish(code) {
     pace.detach();
     screen.flush();
-    flights.ended();
+    flights.ended(false);
     keys.detach(() => again());
     status.say(
       code === 0
@@ -97,7 +97,7 @@ export function startruns(params, parts, create) {
         } else if (what === 'editing' || what === 'edited') {
           editor.editing(name);
         } else if (what === 'takenover') {
-          pace.hurry(false);
+          pace.over();
         } else if (what === 'relaunched' || what === 'escaped') {
           announcer.relaunched(value, what === 'escaped');
         } else if (what === 'prompt') {
@@ -186,7 +186,7 @@ export function startruns(params, parts, create) {
       // the flight is whole only now, written after the end is told.
       onExit: (code) => {
         hear.exited(code);
-        flights.ended();
+        flights.ended(true);
       }
     };
     window.swingby = config; // for the tests

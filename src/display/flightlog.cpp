@@ -179,7 +179,8 @@ long long flightsteps(long long taken)
             return over ? 0 : flightsteps(taken);
         }
         due = last + (r != nullptr ? r->steps : runflight.endsteps) - taken;
-        if (r == nullptr && due <= 0 && !endsrun) {
+        // No one takes over a run that ends here anyway, at its last step.
+        if (r == nullptr && due <= 0 && !endsrun && !(until > 0 && taken >= until)) {
             stopplaying(nullptr); // the user takes over
             due = keysanytime;
             if (takenover != nullptr)

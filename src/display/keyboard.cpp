@@ -81,6 +81,10 @@ long long stepsallowed()
         long long due = flightsteps(taken);
         if (due == 0)
             return 0;
+        // The page pauses at the end of a flight it shows, when told of
+        // it within flightsteps: no step is taken past the flight's last.
+        if (pace.paused)
+            continue;
         if (due != keysanytime)
             stepsuntilkey = flightplaying() || due < stepsuntilkey ? due : stepsuntilkey;
         if (active->keywaiting()) {

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {argumentpaths, canvaspixels, check, ended, finish, launch, newpage, serve, statusline, waitfor}
+import {argumentpaths, canvaspixels, check, ended, finish, launch, newpage, pause, serve, statusline, waitfor}
   from './harness.mjs';
 
 const [webdir, swingby, picturecheck] = argumentpaths();
@@ -113,9 +113,15 @@ try {
     await page.goto(link);
     // Watched from the start: a short flight is over at once, and words
     // about escapes may follow a few seconds later.
-    check('the page says when the keys are the user\'s again',
+    check('the page says when the flight is over, and how to take over',
           await waitfor(page, () => document.getElementById('status').textContent.includes(
-              'the flight is over: the keys are yours'), null, 30), await statusline(page));
+              'the flight is over; go on to take over'), null, 30), await statusline(page));
+    // It stays on the sender's last picture, paused.
+    await pause(1000);
+    await samepicture('the shared flight ends on the sender\'s last picture', page, canvasfile);
+    check('paused, with "go on" to take over',
+          (await page.$eval('#pause', (b) => b.getAttribute('aria-pressed') + ' ' + b.textContent)) === 'true go on');
+    await page.click('#pause');
     await page.keyboard.press('q');
     const status = await ended(page, 20);
     check('after the linked flight, q is the user\'s and ends the run', status === '0', status);
@@ -195,9 +201,10 @@ try {
       JSON.stringify(await kept(other)) === want, JSON.stringify(await kept(other)));
     // Played from the list, then flown on: a new flight, kept beside the two.
     await page.click('#flightfiles button[aria-label="Play flight-2"]');
-    check('a kept flight plays again, then the keys are the user\'s',
+    check('a kept flight plays again, to its last picture',
           await waitfor(page, () => document.getElementById('status').textContent.includes(
-              'the flight is over: the keys are yours'), null, 20), await statusline(page));
+              'the flight is over; go on to take over'), null, 20), await statusline(page));
+    await page.click('#pause');
     await page.keyboard.press('q');
     await ended(page, 20);
     const after = await waitfor(page, () => document.querySelectorAll('#flightfiles li').length === 3, null, 10)
@@ -217,6 +224,28 @@ try {
     check('an address whose flight does not decode says so (' + bad + ')',
           said.includes('the address\'s flight does not decode') && said.includes('starts without it'), said);
     await page.close();
+  }
+  // A run by hand whose last key comes 3 s before its end: the flight was
+  // written once meanwhile, cut short, and is kept once, whole.
+  {
+    const own = await browser.createBrowserContext();
+    const page = await newpage(browser, own);
+    const listed = (page) => page.$$eval('#flightfiles li a', async (as) =>
+      Promise.all(as.map(async (a) => [a.textContent, await (await fetch(a.href)).text()])));
+    await page.goto(base + '?planets=5&seed=7&speed=10000');
+    await waitfor(page, () => document.getElementById('status').textContent.includes('running'), null, 20);
+    await page.keyboard.press('6');
+    await pause(3000);
+    await page.keyboard.press('q');
+    await ended(page, 20);
+    const whole = await pageflight(page);
+    await waitfor(page, () => document.querySelectorAll('#flightfiles li').length >= 1, null, 10);
+    await pause(500);
+    const list = await listed(page);
+    check('a run that ends 3 s after its last key is kept once, whole',
+          list.length === 1 && list[0][0] === 'flight' && list[0][1] === whole &&
+          /\nend [0-9a-f]+\n$/.test(whole), JSON.stringify(list) + ' ' + whole);
+    await own.close();
   }
 } finally {
   await browser.close();
