@@ -226,6 +226,17 @@ TEST(Program, BadSettingsAreNamedAndReplacedByTheirDefaults)
             EXPECT_EQ(r.err, c.line) << c.setting;
         }
     }
+    // The seed a bad SWINGBY_SEED's line names is the one the run uses.
+    {
+        outcome r = runswingby({"SWINGBY_VIDEO=headless", "SWINGBY_SEED=abc", "SWINGBY_STATS=1"}, {}, "", ".");
+        size_t usingat = r.err.find("; using ");
+        size_t seedat = r.err.find(" seed=");
+        ASSERT_NE(usingat, std::string::npos) << r.err;
+        ASSERT_NE(seedat, std::string::npos) << r.err;
+        std::string said = r.err.substr(usingat + 8, r.err.find('\n', usingat) - usingat - 8);
+        std::string used = r.err.substr(seedat + 6, r.err.find('\n', seedat) - seedat - 6);
+        EXPECT_EQ(said, used) << r.err;
+    }
     std::string dir = freshdir("frames");
     mkdir((dir + "/frames").c_str(), 0755);
     outcome r =

@@ -47,7 +47,8 @@ int main(int argc, char **argv)
 
     // The clock's low 16 bits, so runs started in the same second agree;
     // SWINGBY_SEED fixes the value for reproducible runs.
-    long long clockseed = static_cast<long long>(std::time(nullptr));
+    // (Taken to 16 bits here, so a bad SWINGBY_SEED's line names the seed used.)
+    long long clockseed = static_cast<long long>(std::time(nullptr)) & 0xffff;
     long long seed = settingnumber("SWINGBY_SEED", clockseed, -9223372036854775807LL - 1, 9223372036854775807LL);
     uint16_t seed16 =
         replay ? runflight.seed : static_cast<uint16_t>(static_cast<unsigned long long>(seed) & 0xffffu);
