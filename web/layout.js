@@ -17,7 +17,10 @@ function fit(canvas, stage, statusrow) {
   canvas.style.left = '0px';
   canvas.style.top = '0px';
   const top = stage.getBoundingClientRect().top + window.scrollY;
-  const roomwidth = full ? window.innerWidth : document.documentElement.clientWidth - 16;
+  // The stage's own width, which a phone held sideways shares with the pad.
+  const roomwidth = full
+    ? window.innerWidth
+    : Math.min(document.documentElement.clientWidth - 16, stage.clientWidth);
   const roomheight = full ? window.innerHeight : window.innerHeight - top - statusrow.offsetHeight - 8;
   // The room as a width: the height allows 640 / 480 of itself.
   const room = Math.min(roomwidth, (Math.max(roomheight, 0) * width) / height);
@@ -59,18 +62,26 @@ export function startcanvas(canvas) {
   const refit = () => fit(canvas, stage, statusrow);
   window.addEventListener('resize', refit);
   document.addEventListener('fullscreenchange', refit);
-  if (typeof ResizeObserver === 'function')
-    new ResizeObserver(refit).observe(document.querySelector('header'));
+  // The title's height, and the status line's, which may take two lines.
+  if (typeof ResizeObserver === 'function') {
+    const watch = new ResizeObserver(refit);
+    watch.observe(document.querySelector('header'));
+    watch.observe(statusrow);
+  }
   canvas.addEventListener('click', () => canvas.focus());
   refit();
+  // On a touch screen the whole page goes full screen, so the pad stays
+  // with the picture; elsewhere the stage alone, the canvas at its largest.
   function fullscreen() {
+    const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
     if (document.fullscreenElement) document.exitFullscreen();
     else
-      stage.requestFullscreen().then(
+      (touch ? document.documentElement : stage).requestFullscreen().then(
         () => canvas.focus(),
         () => {}
       );
   }
+
   document.getElementById('full').addEventListener('click', fullscreen);
   return {
     show(rows, top) {

@@ -3,8 +3,9 @@
 // The program takes it in within a frame.
 
 // The speed control starts at the address's speed; returns attach(run) for
-// a run whose runtime is up, detach() once it has ended, and held(what),
-// told of a key for the program (keys.js).
+// a run whose runtime is up, detach() once it has ended, held(what), told
+// of a key for the program (keys.js), over() at the end of a flight, and
+// note, the words for a speed the address asks that it cannot have.
 export function startpace(params, canvas, status) {
   const speed = document.getElementById('speed');
   const pause = document.getElementById('pause');
@@ -22,8 +23,17 @@ export function startpace(params, canvas, status) {
   // A scripted run or a flight, made for its picture, goes at full speed
   // unless asked.
   if ((params.has('keys') || params.has('flight')) && !params.has('speed')) speed.value = '0';
-  if (params.has('speed')) {
-    const asked = String(Math.max(0, Math.floor(Number(params.get('speed')) || 0)));
+  // A speed is a whole number of steps a second; another is said, as the
+  // program says a setting it cannot take, and the control keeps its own.
+  let note = null;
+  if (params.has('speed') && !/^[0-9]{1,13}$/.test(params.get('speed'))) {
+    note =
+      "the address's speed " +
+      JSON.stringify(params.get('speed')) +
+      ' is not a whole number of steps a second; using ' +
+      speed.options[speed.selectedIndex].textContent;
+  } else if (params.has('speed')) {
+    const asked = String(Number(params.get('speed')));
     if (![...speed.options].some((o) => o.value === asked)) {
       const option = document.createElement('option');
       option.value = asked;
@@ -82,6 +92,8 @@ export function startpace(params, canvas, status) {
     detach() {
       program = null;
     },
-    held
+    held,
+    // What the address asked that it cannot have, or null.
+    note
   };
 }

@@ -67,7 +67,17 @@ export function startruns(params, parts, create) {
   }
 
   // The end of the run: its words, with the way to another beside them.
+  // The pad, the commands and the load box work only while a run takes
+  // keys: after the end they look and are disabled until the next run.
+  function usable(now) {
+    for (const control of document.querySelectorAll(
+      '#pad button, #commands button, #loadform input, #loadform button'
+    ))
+      control.disabled = !now;
+  }
+
   function finish(code) {
+    usable(false);
     pace.detach();
     screen.flush();
     flights.ended(false);
@@ -134,6 +144,7 @@ export function startruns(params, parts, create) {
   function start(run, keepfocus) {
     againbutton.hidden = true;
     newfield.hidden = true;
+    usable(true);
     status.say('starting', true);
     address(run);
     const hear = listener();
@@ -149,6 +160,11 @@ export function startruns(params, parts, create) {
           env.SWINGBY_GALLERY = gallery.folder;
           gallery.show(module.FS);
           let keeping = null;
+          // What the program says on standard error as it starts (a
+          // setting, a flight or a field it cannot take), for the status
+          // line, with the address's own such words.
+          const startlines = addressnotes.splice(0);
+          printstart = (text) => startlines.push(text.replace(/^swingby: /, ''));
           files
             .fill(module)
             .then((note) => {
@@ -166,6 +182,11 @@ export function startruns(params, parts, create) {
               if (field === null && notes.length > 0) status.add(notes.join('; '));
               else for (const note of notes) status.follow(note);
               module.removeRunDependency('fields');
+              printstart = null;
+              if (startlines.length > 0) status.add(startlines.join('; '));
+              // The program has run up to its first turn: its field stands,
+              // so the canvas is described from the start.
+              announcer.changed();
             });
         }
       ],
@@ -181,7 +202,10 @@ export function startruns(params, parts, create) {
       },
       swingbyEvent: hear.told,
       print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      printErr: (text) => {
+        console.warn(text);
+        if (printstart !== null) printstart(text);
+      },
       // An end the program did not tell (a failure that exits at once);
       // the flight is whole only now, written after the end is told.
       onExit: (code) => {
@@ -199,10 +223,20 @@ export function startruns(params, parts, create) {
     if (!keepfocus) canvas.focus();
   }
 
-  let run = {
-    seed: params.has('seed') ? params.get('seed') : drawseed(),
-    linked: params.has('field') || params.has('flight')
-  };
+  // A seed is a whole number (the program keeps its low 16 bits); another
+  // is said, and the one drawn instead is the run's, in the address and
+  // for run again.
+  let seed = params.has('seed') ? params.get('seed') : drawseed();
+  const addressnotes = pace.note === null ? [] : [pace.note];
+  if (!/^-?[0-9]{1,18}$/.test(seed)) {
+    const used = drawseed();
+    addressnotes.unshift(
+      "the address's seed " + JSON.stringify(seed) + ' is not a whole number; using ' + used
+    );
+    seed = used;
+  }
+  let printstart = null;
+  let run = {seed, linked: params.has('field') || params.has('flight')};
   const again = (keepfocus) => start(run, keepfocus === true);
   againbutton.addEventListener('click', () => again());
   newfield.addEventListener('click', () => {

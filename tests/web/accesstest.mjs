@@ -132,6 +132,8 @@ try {
     await running(page, '?planets=5&speed=1&field=' + field);
     const described = await page.$eval('#screen', (c) => document.getElementById(c.getAttribute('aria-describedby')).id);
     check('the canvas is described by the field description', described === 'fielddescription');
+    const atstart = await page.$eval('#fielddescription', (e) => e.textContent);
+    check('which describes the field from the start', atstart.startsWith('3 planets: 2 pull and 1 pushes.'), atstart);
     await page.tap('#describe');
     const said = await statusline(page);
     check('the button puts the field in words', said.startsWith('3 planets: 2 pull and 1 pushes. The probe is at ('),

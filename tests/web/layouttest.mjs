@@ -8,7 +8,7 @@
 //
 // Prints one line per check and "N passed, N failed" at the end.
 
-import {argumentpaths, check, ended, finish, launch, newpage, only, pause, serve, waitfor} from './harness.mjs';
+import {argumentpaths, check, ended, engine, finish, launch, newpage, only, pause, serve, waitfor} from './harness.mjs';
 
 const [webdir] = argumentpaths();
 const {server, base} = await serve(webdir);
@@ -125,6 +125,66 @@ try {
           seen.hidden.length === 0 && seen.sideways <= 0, JSON.stringify(seen));
     if (seen.width >= 640 || Math.min(w - 16, ((h - 120) * 640) / 480) >= 640)
       check('  with a whole number of device pixels a pixel', whole(g), shown(g));
+    await page.browserContext().close();
+  }
+  // Phones and a tablet, by touch: the canvas and every pad button on the
+  // screen at once, with a status line of two lines too, every control at
+  // least 44 x 44 CSS pixels (the timeline's keys after the end as well),
+  // and full screen keeps the pad and the picture.
+  const inview = (page) => page.evaluate(() => {
+    const out = (e) => {
+      const r = e.getBoundingClientRect();
+      return r.top < -0.5 || r.left < -0.5 || r.bottom > window.innerHeight + 0.5 || r.right > window.innerWidth + 0.5;
+    };
+    return [document.getElementById('screen'), ...document.querySelectorAll('#pad button')].filter(out)
+      .map((e) => e.id || e.getAttribute('aria-label'));
+  });
+  const small = (page) => page.evaluate(() => [...document.querySelectorAll('button, select, input, a[href]')]
+    .filter((e) => e.getClientRects().length > 0)
+    .map((e) => [e.id || e.getAttribute('aria-label') || e.textContent, e.getBoundingClientRect()])
+    .filter(([, r]) => r.width < 43.99 || r.height < 43.99)
+    .map(([name, r]) => name + ' ' + Math.round(r.width * 10) / 10 + 'x' + Math.round(r.height * 10) / 10));
+  for (const [w, h] of [[390, 844], [844, 390], [768, 1024]]) {
+    const page = await newpage(browser, null, {width: w, height: h, deviceScaleFactor: 3, isMobile: true,
+                                              hasTouch: true});
+    await page.goto(base + '?planets=5&seed=4&speed=1000');
+    await waitfor(page, () => document.getElementById('status').textContent === 'running');
+    await pause(300);
+    const size = w + 'x' + h + ' by touch';
+    check(size + ': the canvas and every pad button are on the screen at once', (await inview(page)).length === 0,
+          JSON.stringify(await inview(page)));
+    check(size + ': every control is at least 44 x 44', (await small(page)).length === 0,
+          JSON.stringify(await small(page)));
+    await page.$eval('#status', (e) => { e.textContent = 'a status line long enough to take two lines of the ' +
+      'page at this width, as the words for a field that could not be kept may be'; });
+    await pause(300);
+    check(size + ': with two lines of status too', (await inview(page)).length === 0,
+          JSON.stringify(await inview(page)));
+    if (w === 390) {
+      const before = await page.$eval('#screen', (c) => c.getBoundingClientRect().width);
+      await page.tap('#full');
+      if (await waitfor(page, () => document.fullscreenElement !== null, null, 2)) {
+        await pause(300);
+        const after = await page.$eval('#screen', (c) => c.getBoundingClientRect().width);
+        check(size + ': full screen keeps the pad and the picture, no smaller',
+              (await inview(page)).length === 0 && after >= before, JSON.stringify(await inview(page)) + ' ' +
+              before + ' then ' + after);
+        await page.evaluate(() => document.exitFullscreen().catch(() => {}));
+      } else {
+        console.log('not in ' + engine + ' at ' + size + ': the headless browser refused full screen');
+      }
+    }
+    await page.keyboard.press('q');
+    await ended(page, 10);
+    await waitfor(page, () => document.querySelector('#timeline button') !== null);
+    check(size + ': after the end too, the timeline\'s keys included', (await small(page)).length === 0,
+          JSON.stringify(await small(page)));
+    const disabled = await page.$$eval('#pad button, #commands button', (bs) => bs.every((b) => b.disabled));
+    check(size + ': the pad and the commands are disabled after the end', disabled);
+    await page.tap('#again');
+    await waitfor(page, () => document.getElementById('status').textContent === 'running');
+    check(size + ': and work again with run again',
+          await page.$$eval('#pad button, #commands button', (bs) => bs.every((b) => !b.disabled)));
     await page.browserContext().close();
   }
 } finally {

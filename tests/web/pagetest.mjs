@@ -8,6 +8,7 @@
 // Prints one line per check and "N passed, N failed" at the end.
 
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {argumentpaths, canvaspixels, check, drop, ended, finish, launch, lit, newpage, pause, serve, statusline,
         text, waitfor, waitstatus, started, startedat} from './harness.mjs';
 
@@ -140,6 +141,41 @@ try {
     }));
     await running(page, '?planets=5');
     check('a save the page kept before is still listed', (await listed(page)).includes('oldsave'), await listed(page));
+    await context.close();
+  }
+
+  // Bad values in the address are said on the status line, never
+  // swallowed: [address, words the status line holds].
+  {
+    const context = await browser.createBrowserContext();
+    const page = await newpage(browser, context);
+    const garbage = Buffer.from(zlib.deflateRawSync(Buffer.from('swingby-flight 9\nplanets 3\n'))).toString('base64url');
+    const cases = [
+      ['?planets=5&seed=abc', 'the address\'s seed "abc" is not a whole number; using '],
+      ['?planets=5&seed=1&speed=-5', 'the address\'s speed "-5" is not a whole number of steps a second; using 10,000'],
+      ['?planets=5&seed=1&speed=fast', 'the address\'s speed "fast" is not a whole number of steps a second'],
+      ['?planets=5&seed=1&stepsperkey=lots', 'SWINGBY_STEPS_PER_KEY=lots is not a whole number'],
+      ['?planets=5&seed=1&flight=' + garbage, 'cannot replay']
+    ];
+    for (const [query, words] of cases) {
+      await running(page, query);
+      const said = await statusline(page);
+      check(query.slice(0, 50) + ': the status line says ' + JSON.stringify(words), said.includes(words), said);
+    }
+    // The seed used instead is the run's everywhere: the address, the
+    // title, and run again.
+    await running(page, '?planets=5&seed=abc');
+    const used = /using (\d+)/.exec(await statusline(page));
+    const seedof = async () => [new URL(page.url()).searchParams.get('seed'), /seed (\d+)/.exec(await page.title())?.[1]];
+    check('the seed used stands in the address and the title',
+          used !== null && JSON.stringify(await seedof()) === JSON.stringify([used[1], used[1]]),
+          JSON.stringify([used, await seedof()]));
+    await page.keyboard.press('q');
+    await ended(page, 5);
+    await page.click('#again');
+    await started(page);
+    check('and run again runs it again', used !== null &&
+          JSON.stringify(await seedof()) === JSON.stringify([used[1], used[1]]), JSON.stringify(await seedof()));
     await context.close();
   }
 
