@@ -21,6 +21,8 @@ export function startfiles(status) {
   let FS = null; // its file system
   let current = null; // the name of the field it loaded last
   let kept = true; // whether the browser keeps the files
+  // Said while the browser keeps nothing, beside the status line.
+  const unkept = document.getElementById('unkept');
   const shown = startfilelist(status, remove);
 
   function write(name, bytes) {
@@ -150,7 +152,8 @@ export function startfiles(status) {
     folder,
     // Before a run starts: its folder filled with every stored file (or,
     // where the browser keeps none, with those of the run before).
-    // Resolves to null, or to the words that say the browser keeps none.
+    // Resolves to null; where the browser keeps none, a line beside the
+    // status line says so for as long as that lasts.
     fill(run) {
       const before =
         FS === null
@@ -165,19 +168,17 @@ export function startfiles(status) {
       return store.all().then(
         (files) => {
           kept = true;
+          unkept.hidden = true;
           for (const [name, bytes] of files) write(name, bytes);
           return null;
         },
         (error) => {
           kept = false;
           for (const [name, bytes] of before) write(name, bytes);
-          const why =
-            error instanceof Error || error instanceof DOMException
-              ? (error.name === 'Error' ? '' : error.name + ': ') + error.message
-              : String(error);
-          return (
-            'the browser keeps no files for this page (' + why + '): saves last until the page is closed'
-          );
+          // The reason is for the console; the page says it in words.
+          console.warn("the browser's storage:", error);
+          unkept.hidden = false;
+          return null;
         }
       );
     },
@@ -208,7 +209,11 @@ export function startfiles(status) {
       const bytes = here(name);
       if (bytes === null) return;
       list();
-      if (!kept) return;
+      if (!kept) {
+        // Said with the program's words for the save, which come next.
+        status.follow(name + ' is kept only until this tab is closed');
+        return;
+      }
       store.put(name, bytes).then(
         (stored) => {
           if (stored === name) return;

@@ -92,7 +92,15 @@ export function candidate(name, n) {
 
 // One kind of file: 'fields' or 'flights'.
 function shelf(kind) {
-  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('swingby-' + kind) : null;
+  // A browser that keeps nothing for the page may refuse the channel too
+  // (Firefox with every cookie blocked throws a SecurityError): the page
+  // runs on without it.
+  let channel = null;
+  try {
+    if (typeof BroadcastChannel === 'function') channel = new BroadcastChannel('swingby-' + kind);
+  } catch (error) {
+    channel = null;
+  }
 
   function store(mode) {
     return database.transaction(kind, mode).objectStore(kind);

@@ -222,21 +222,37 @@ try {
     const blockers = [
       ['storage that throws a SecurityError', () => {
         indexedDB.open = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
-      }, 'SecurityError'],
+      }],
       ['storage that never answers', () => {
         indexedDB.open = () => ({});
-      }, 'did not answer'],
+      }],
+      // Firefox with every cookie blocked: the channel between tabs throws too.
+      ['every cookie blocked', () => {
+        const insecure = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+        indexedDB.open = insecure;
+        window.BroadcastChannel = function () { insecure(); };
+      }],
+      ['no indexedDB at all', () => {
+        Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});
+      }],
     ];
-    for (const [what, block, said] of blockers) {
+    const unkept = (page) => page.$eval('#unkept', (e) => (e.hidden ? '' : e.textContent.replace(/\s+/g, ' ')));
+    for (const [what, block] of blockers) {
       const context = await browser.createBrowserContext();
       const page = await newpage(context);
       await page.evaluateOnNewDocument(block);
       await page.goto(base + '?planets=5&seed=3&speed=4000');
-      check(what + ': a clear line', (await waitstatus(page, 'keeps no files')).includes(said), await statusline(page));
+      check(what + ': the run starts', await waitfor(page, () => document.getElementById('status').textContent
+        .startsWith('running'), null, 15), await statusline(page));
+      const line = await unkept(page);
+      check('  one plain sentence says the browser keeps no files',
+            line.startsWith('This browser keeps no files for this page') && !/Error/.test(line), line);
       await waitfor(page, () => window.swingby && window.swingby.FS, null);
-      await pause(300);
+      await pause(4000);
+      check('  and it stays while that lasts', (await unkept(page)) === line, await unkept(page));
       await page.keyboard.press('S');
-      check('  a save still works', (await waitstatus(page, 'saved orbsnapA')) === 'saved orbsnapA',
+      check('  a save still works, and says it is kept only until the tab closes',
+            (await waitstatus(page, 'saved orbsnapA')) === 'saved orbsnapA; orbsnapA is kept only until this tab is closed',
             await statusline(page));
       await pause(200);
       check('  and is listed', (await listed(page)).includes('orbsnapA'), await listed(page));
