@@ -27,7 +27,8 @@ add_library(swingbydisplay STATIC
   src/backends/web.cpp
   src/backends/webframe.cpp
   src/backends/webbackends.cpp
-  src/backends/webpicture.cpp)
+  src/backends/webpicture.cpp
+  src/backends/webnames.cpp)
 target_include_directories(swingbydisplay PRIVATE src/display)
 
 # The program's one loop stays as it is: Asyncify lets kbhit give the
@@ -48,7 +49,7 @@ function(swingby_web_page target)
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,UTF8ToString
-    "-sEXPORTED_FUNCTIONS=['_main','_webkey','_webpointer','_webpace','_fieldfileproblem','_malloc','_free','_webpicture','_webpicturebytes','_fielddescription']"
+    "-sEXPORTED_FUNCTIONS=['_main','_webkey','_webpointer','_webpace','_fieldfileproblem','_malloc','_free','_webpicture','_webpicturebytes','_fielddescription','_webprintable']"
     # The gallery, where the program's L finds it (SWINGBY_GALLERY), with
     # what each field does for the page's buttons.
     "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/fields@/gallery"

@@ -45,6 +45,13 @@ export function startcontrols(canvas, status) {
     send(13);
     canvas.focus();
   }
+  // L and the name, or why the name cannot be typed at the prompt (shown:
+  // the name as it is safe to show).
+  function loadchecked(name, shown) {
+    const why = untypable(name);
+    if (why !== null) status.say('cannot load ' + shown + ': ' + why);
+    else load(name);
+  }
   const form = document.getElementById('loadform');
   const input = document.getElementById('loadname');
   form.addEventListener('submit', (event) => {
@@ -55,12 +62,7 @@ export function startcontrols(canvas, status) {
       input.focus();
       return;
     }
-    const why = untypable(input.value);
-    if (why !== null) {
-      status.say('cannot load ' + input.value + ': ' + why);
-      return;
-    }
-    load(input.value);
+    loadchecked(input.value, input.value);
   });
   return {
     attach(run) {
@@ -69,6 +71,7 @@ export function startcontrols(canvas, status) {
     press(codes) {
       for (const code of codes) send(code);
     },
-    load
+    load,
+    loadchecked
   };
 }

@@ -1,5 +1,6 @@
-// The list of saved fields: each with a download link, a button that copies
-// a link to it and a delete button, and each a choice of the load box.
+// The list of saved fields: each with a download link, a button that loads
+// it, one that copies a link to it and a delete button, and each a choice
+// of the load box.  Names are shown as the program shows them (escaped).
 // Blob links of an earlier list are released with it.
 
 import {base64url} from './names.js';
@@ -14,19 +15,21 @@ export function button(label, name, act) {
   return b;
 }
 
-// remove(name, bytes) deletes a file on the user's word; returns
-// show(files, current), which lists [[name, bytes], ...] with current
+// remove(name, bytes) deletes a file on the user's word, load(name, shown)
+// loads one; returns show(files, current), which lists [[name, bytes,
+// shown], ...] with current
 // marked as the field loaded last, and focusafter(index), which puts the
 // keyboard on the file that took that place (or on the load box).
-export function startfilelist(status, remove) {
+export function startfilelist(status, remove, load) {
   const fileslist = document.getElementById('files');
   const names = document.getElementById('savednames');
   let links = [];
 
-  function share(name, bytes) {
+  function share(name, bytes, shown) {
     const url = new URL(window.location.href);
     url.search = '?field=' + base64url(bytes) + '&name=' + encodeURIComponent(name);
-    const done = () => status.say('copied a link to ' + name);
+    url.hash = '';
+    const done = () => status.say('copied a link to ' + shown);
     if (navigator.clipboard) navigator.clipboard.writeText(url.href).then(done, () => status.say(url.href));
     else status.say(url.href);
   }
@@ -36,22 +39,24 @@ export function startfilelist(status, remove) {
     links = [];
     fileslist.textContent = '';
     names.textContent = '';
-    for (const [name, bytes] of files) {
+    for (const [name, bytes, shown] of files) {
       const item = document.createElement('li');
       if (name === current) item.setAttribute('aria-current', 'true');
       const link = document.createElement('a');
-      link.textContent = name;
+      link.textContent = shown;
       link.download = name;
       link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
       links.push(link.href);
       item.append(
         link,
-        button('link', 'Copy a link to ' + name, () => share(name, bytes)),
-        button('delete', 'Delete ' + name, () => remove(name, bytes, [...fileslist.children].indexOf(item)))
+        button('load', 'Load ' + shown, () => load(name, shown)),
+        button('link', 'Copy a link to ' + shown, () => share(name, bytes, shown)),
+        button('delete', 'Delete ' + shown, () => remove(name, bytes, [...fileslist.children].indexOf(item)))
       );
       fileslist.appendChild(item);
       const option = document.createElement('option');
       option.value = name;
+      option.label = shown;
       names.appendChild(option);
     }
   }

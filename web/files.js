@@ -16,14 +16,14 @@ import * as store from './storage.js';
 const folder = '/fields';
 const fieldfilemost = 126; // the bytes the program's check reads at most: 6 + 6 x 20
 
-export function startfiles(status) {
+export function startfiles(status, load) {
   let program = null; // the current run
   let FS = null; // its file system
   let current = null; // the name of the field it loaded last
   let kept = true; // whether the browser keeps the files
   // Said while the browser keeps nothing, beside the status line.
   const unkept = document.getElementById('unkept');
-  const shown = startfilelist(status, remove);
+  const shown = startfilelist(status, remove, load);
 
   function write(name, bytes) {
     FS.writeFile(folder + '/' + name, bytes);
@@ -55,12 +55,25 @@ export function startfiles(status) {
     }
   }
 
+  // A name as the program shows it, its control and bidirectional
+  // characters escaped, so that it can neither break a line nor turn round.
+  function shownname(name) {
+    const bytes = new TextEncoder().encode(name);
+    const at = program._malloc(bytes.length + 1);
+    program.HEAPU8.set(bytes, at);
+    program.HEAPU8[at + bytes.length] = 0;
+    const out = program.UTF8ToString(program._webprintable(at));
+    program._free(at);
+    return out;
+  }
+
   function list() {
     if (FS === null) return;
     const files = [];
     for (const name of FS.readdir(folder).sort()) {
       const path = folder + '/' + name;
-      if (!name.startsWith('.') && FS.isFile(FS.stat(path).mode)) files.push([name, FS.readFile(path)]);
+      if (!name.startsWith('.') && FS.isFile(FS.stat(path).mode))
+        files.push([name, FS.readFile(path), shownname(name)]);
     }
     shown.show(files, current);
   }
@@ -71,11 +84,11 @@ export function startfiles(status) {
     unlink(name);
     if (kept) store.remove(name).catch(() => {});
     list();
-    status.say('deleted ' + name + ' ');
+    status.say('deleted ' + shownname(name) + ' ');
     status.offer('undo', () => {
       write(name, bytes);
       list();
-      status.say('kept ' + name);
+      status.say('kept ' + shownname(name));
       if (kept) store.put(name, bytes).then(list, () => {});
     });
     shown.focusafter(index);

@@ -7,7 +7,8 @@
 // After a run its flight stands on the timeline (timeline.js), and a rewind
 // or a play-on starts at one of its checkpoints (checkpoints.js).
 //
-//   swingby.html?flight=…   the flight file, deflated, in base64url
+//   swingby.html#flight=…   the flight file, deflated, in base64url (or
+//   swingby.html?flight=…   as links made before carry it)
 
 import {startcheckpoints} from './checkpoints.js';
 import {startkeptflights} from './keptflights.js';
@@ -23,9 +24,29 @@ async function through(bytes, stream) {
   return new Uint8Array(await new Response(out).arrayBuffer());
 }
 
+// More than any flight holds (the program refuses a longer one): a link's
+// flight is inflated no further, however few bytes the link takes.
+const inflatedmost = 4 << 20;
+
 // The address's flight as the file's bytes; rejects when it does not decode.
 async function inflate(text) {
-  return through(frombase64url(text), new DecompressionStream('deflate-raw'));
+  const stream = new Blob([frombase64url(text)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  const reader = stream.getReader();
+  const parts = [];
+  let length = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    length += value.length;
+    if (length > inflatedmost) {
+      await reader.cancel();
+      throw new Error(
+        'it inflates to more than ' + inflatedmost.toLocaleString('en') + ' bytes, more than any flight'
+      );
+    }
+    parts.push(value);
+  }
+  return new Uint8Array(await new Blob(parts).arrayBuffer());
 }
 
 export function startflights(params, status) {
@@ -108,7 +129,11 @@ export function startflights(params, status) {
       return;
     }
     const url = new URL(window.location.href);
-    url.search = '?flight=' + base64url(await through(bytes, new CompressionStream('deflate-raw')));
+    // In the fragment, which no server is sent: a long flight's address
+    // would pass what a server takes in a request (make serve's answers
+    // 414 above about 64 KB).  ?flight= addresses play as well.
+    url.search = '';
+    url.hash = 'flight=' + base64url(await through(bytes, new CompressionStream('deflate-raw')));
     linkbutton.dataset.link = url.href;
     try {
       await navigator.clipboard.writeText(url.href);

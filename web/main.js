@@ -22,10 +22,13 @@ if (window.location.protocol === 'file:') {
   status.say('This browser has no WebAssembly, which the program needs: try a current browser.');
 } else {
   const params = new URLSearchParams(window.location.search);
+  // A flight may come in the fragment, where a link puts it (flights.js).
+  const fragment = new URLSearchParams(window.location.hash.slice(1));
+  if (fragment.has('flight')) params.set('flight', fragment.get('flight'));
   const canvas = document.getElementById('screen');
   const screen = startcanvas(canvas);
   const controls = startcontrols(canvas, status);
-  const files = startfiles(status);
+  const files = startfiles(status, controls.loadchecked);
   const pace = startpace(params, canvas, status);
   const flights = startflights(params, status);
   const gallery = startgallery(controls.load);

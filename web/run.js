@@ -135,6 +135,7 @@ export function startruns(params, parts, create) {
       url.searchParams.delete('field');
       url.searchParams.delete('name');
       url.searchParams.delete('flight');
+      if (new URLSearchParams(url.hash.slice(1)).has('flight')) url.hash = '';
     }
     if (url.href !== window.location.href) window.history.replaceState(null, '', url.href);
   }

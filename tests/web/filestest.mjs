@@ -315,6 +315,33 @@ try {
     check('with none left, on the load box', (await focused()) === 'loadname', await focused());
     await context.close();
   }
+
+  // Names shown as the program shows them: a newline and a right-to-left
+  // override escaped, in the list and in its buttons' names; a saved field
+  // loads with one click, and one whose name cannot be typed says why.
+  {
+    const context = await browser.createBrowserContext();
+    const page = await newpage(context);
+    await running(page, '?planets=5&seed=3&speed=4000');
+    const field = words(300, 200, 1, 100, 50, -1329);
+    for (const name of ['two\nlines', 'evil\u202Etxt.field', 'plain']) await drop(page, name, field);
+    await waitfor(page, () => document.querySelectorAll('#files li').length === 3, null, 10);
+    const shown = await listed(page);
+    check('names with a newline or U+202E are listed escaped',
+          JSON.stringify(shown.sort()) === JSON.stringify(['evil\\xe2\\x80\\xaetxt.field', 'plain', 'two\\x0alines']),
+          JSON.stringify(shown));
+    check('and so are their buttons\' names',
+          (await page.$$eval('#files button', (bs) => bs.map((b) => b.getAttribute('aria-label'))))
+            .every((label) => !/[\n\u202E]/.test(label)));
+    await page.click('button[aria-label="Load plain"]');
+    check('a saved field loads with one click', (await waitstatus(page, 'loaded plain')) === 'loaded plain',
+          await statusline(page));
+    await page.$$eval('#files button', (bs) => bs.find((b) => b.getAttribute('aria-label') === 'Load two\\x0alines').click());
+    const said = await statusline(page);
+    check('one whose name cannot be typed says why, shown escaped',
+          said.startsWith('cannot load two\\x0alines: it holds a control character'), said);
+    await context.close();
+  }
 } finally {
   await browser.close();
   server.close();

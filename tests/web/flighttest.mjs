@@ -101,7 +101,7 @@ try {
     await page.click('#flightlink');
     await waitfor(page, () => document.getElementById('flightlink').dataset.link !== undefined);
     link = await page.evaluate(() => document.getElementById('flightlink').dataset.link);
-    check('"link to this flight" makes an address with the flight', link !== undefined && link.includes('?flight='),
+    check('"link to this flight" makes an address with the flight', link !== undefined && link.includes('#flight='),
           link);
     await page.close();
   }
@@ -216,13 +216,16 @@ try {
   }
 
   // An address whose flight does not decode: one line, and a run without it.
-  for (const bad of ['!!!', base64url(Buffer.from('no deflate here'))]) {
+  // A link of zeros is inflated no further than any flight goes.
+  const zeros = base64url(zlib.deflateRawSync(Buffer.alloc(6 << 20)));
+  for (const bad of ['!!!', base64url(Buffer.from('no deflate here')), zeros]) {
     const page = await newpage(browser, context);
-    await page.goto(base + '?seed=5&flight=' + bad);
+    await page.goto(base + '?seed=5#flight=' + bad);
     await waitfor(page, () => document.getElementById('status').textContent.includes('running'), null, 20);
     const said = await statusline(page);
-    check('an address whose flight does not decode says so (' + bad + ')',
-          said.includes('the address\'s flight does not decode') && said.includes('starts without it'), said);
+    check('an address whose flight does not decode says so (' + bad.slice(0, 20) + ')',
+          said.includes('the address\'s flight does not decode') && said.includes('starts without it') &&
+          (bad !== zeros || said.includes('more than any flight')), said);
     await page.close();
   }
   // A run by hand whose last key comes 3 s before its end: the flight was
