@@ -35,6 +35,8 @@ export function startfilelist(status, remove, load) {
   }
 
   function show(files, current) {
+    // The keyboard stays on a file's link when the list is drawn again.
+    const was = fileslist.contains(document.activeElement) ? document.activeElement.download : undefined;
     for (const link of links) URL.revokeObjectURL(link);
     links = [];
     fileslist.textContent = '';
@@ -59,6 +61,7 @@ export function startfilelist(status, remove, load) {
       option.label = shown;
       names.appendChild(option);
     }
+    if (was !== undefined) focuson(was);
   }
 
   function focusafter(index) {
@@ -67,5 +70,11 @@ export function startfilelist(status, remove, load) {
     (next || document.getElementById('loadname')).focus();
   }
 
-  return {show, focusafter};
+  // The keyboard on a file's link, as after an undo brings it back.
+  function focuson(name) {
+    const link = [...fileslist.querySelectorAll('a')].find((a) => a.download === name);
+    if (link) link.focus();
+  }
+
+  return {show, focusafter, focuson};
 }

@@ -89,6 +89,7 @@ export function startfiles(status, load) {
       write(name, bytes);
       list();
       status.say('kept ' + shownname(name));
+      shown.focuson(name);
       if (kept) store.put(name, bytes).then(list, () => {});
     });
     shown.focusafter(index);
@@ -106,6 +107,7 @@ export function startfiles(status, load) {
   // Stores a file from elsewhere (a link, a drop) under name or the first
   // free one; resolves to the name.
   function add(name, bytes) {
+    status.endoffer();
     const stored = kept
       ? store.add(name, bytes).catch(() => freehere(name, bytes))
       : Promise.resolve(freehere(name, bytes));
@@ -210,6 +212,7 @@ export function startfiles(status, load) {
     },
     // The run read this field.
     loaded(name) {
+      status.endoffer();
       current = name;
       list();
     },
@@ -219,6 +222,7 @@ export function startfiles(status, load) {
     // tab's file of that name goes back to the other tab's, so the list, the
     // links and L all agree with the storage.
     written(name) {
+      status.endoffer();
       const bytes = here(name);
       if (bytes === null) return;
       list();

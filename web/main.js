@@ -14,7 +14,7 @@ import {startpicture} from './picture.js';
 import {startruns} from './run.js';
 import {statusline} from './status.js';
 
-const status = statusline(document.getElementById('status'));
+const status = statusline(document.getElementById('status'), document.getElementById('offer'));
 
 if (window.location.protocol === 'file:') {
   // Said by the page itself, for the browsers that load no module from a file.

@@ -1,7 +1,8 @@
 // The status line: what happened, in words, for people (screen readers read
 // it out: it is aria-live).  Nothing on the page reads it back.
 
-export function statusline(element) {
+// offered: the button beside the line for an offer such as "undo".
+export function statusline(element, offered) {
   let extra = []; // said with the line now and with the next one
 
   function show(text) {
@@ -45,13 +46,20 @@ export function statusline(element) {
       show(now + '; ' + text);
       when = performance.now();
     },
-    // A button after the words, such as "undo" after a delete.
+    // A button beside the words, such as "undo" after a delete: it stays
+    // while other words come (a relaunch's, a save's), until it is used or
+    // the next file action ends it (endoffer).
     offer(label, act) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = label;
-      button.addEventListener('click', act);
-      element.appendChild(button);
+      offered.textContent = label;
+      offered.onclick = () => {
+        this.endoffer();
+        act();
+      };
+      offered.hidden = false;
+    },
+    endoffer() {
+      offered.hidden = true;
+      offered.onclick = null;
     }
   };
 }

@@ -195,7 +195,7 @@ try {
       () => [...document.querySelectorAll('#flightfiles li a')].map((a) => a.textContent).join() === 'flight-2',
       null, 10), JSON.stringify(await kept(other)));
     await waitfor(page, () => document.getElementById('status').textContent.includes('deleted flight'), null, 5);
-    await page.$$eval('#status button', (bs) => bs.find((b) => b.textContent === 'undo').click());
+    await page.click('#offer');
     check('undo brings it back, the same bytes, in every tab', await waitfor(other,
       () => document.querySelectorAll('#flightfiles li').length === 2, null, 10) &&
       JSON.stringify(await kept(other)) === want, JSON.stringify(await kept(other)));

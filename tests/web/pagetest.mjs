@@ -53,9 +53,21 @@ try {
     await three.click('button[aria-label="Delete orbsnapB"]');
     check('a file is deleted with one click', !(await listed(three)).includes('orbsnapB'));
     check('and the status line offers to undo it', (await statusline(three)).includes('deleted orbsnapB'));
-    await three.click('#status button');
+    // Other words meanwhile (a relaunch's) leave the offer standing.
+    await three.focus('#screen');
+    await three.keyboard.press(' ');
+    await pause(3500);
+    check('the offer stays while other words come', await three.$eval('#offer', (b) => !b.hidden && b.textContent === 'undo'));
+    await three.click('#offer');
     await pause(300);
     check('undo brings it back', (await listed(three)).includes('orbsnapB'));
+    check('and the keyboard is on it', await three.evaluate(() => document.activeElement.download === 'orbsnapB'));
+    check('the offer is gone once used', await three.$eval('#offer', (b) => b.hidden));
+    await three.click('button[aria-label="Delete orbsnapB"]');
+    await three.focus('#screen');
+    await three.keyboard.press('S');
+    await waitstatus(three, 'saved');
+    check('the next file action ends the offer', await three.$eval('#offer', (b) => b.hidden));
 
     // A shared field: a link to a file, opened, loads those bytes.
     const bytes = Buffer.from(new Int16Array([300, 200, 1, 100, 50, -1329]).buffer);
