@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -118,31 +119,51 @@ TEST(Icons, EverySizeIsTheSamePicture)
 
 TEST(Icons, EachSizeLandsOnWholePixelsWithARimForDarkPanels)
 {
-    // The middle of each of the tile's four edges: its outermost pixel is
-    // the grey rim, wholly opaque (a tile edge between two pixels would
-    // show as a half-transparent rim, and a dark panel would swallow a tile
-    // without one), and the pixel outside it, where there is one, is
-    // empty.  The 24 px tile leaves a pixel round it, which the 22 px one
-    // lacks.
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        SCOPED_TRACE(size);
-        image icon;
-        ASSERT_TRUE(readicon("swingby-" + std::to_string(size) + ".png", icon));
-        int margin = size == 24 ? 1 : 0;
-        auto at = [&](int x, int y) { return &icon.rgba[(static_cast<size_t>(y) * size + x) * 4]; };
-        int mid = size / 2, last = size - 1 - margin;
-        const uint8_t *edges[] = {at(mid, margin), at(mid, last), at(margin, mid), at(last, mid)};
-        for (const uint8_t *p : edges) {
-            EXPECT_EQ(p[3], 255) << "a whole pixel";
-            EXPECT_EQ(p[0], 0x8A);
-            EXPECT_EQ(p[1], 0x8A);
-            EXPECT_EQ(p[2], 0x8A);
+    // Across the middle of each icon, from each of its four sides: the
+    // first pixel that is not empty is wholly the rim's colour (an edge
+    // between two pixels would show as a half-transparent rim, and a dark
+    // panel would swallow an outline without one), and the one inside it
+    // is wholly the rim or wholly what the rim holds (the film's frame is black) (a rim drawn for
+    // another grid blends the two there).
+    struct family {
+        const char *prefix;
+        uint32_t rim;
+        std::vector<uint32_t> inside;
+        std::vector<int> sizes;
+    };
+    const family families[] = {
+        {"swingby", 0x8A8A8A, {0x000000}, {16, 22, 24, 32, 48, 64, 128, 256}},
+        {"application-x-swingby-field", 0x888A85, {0xEEEEEC}, {16, 24, 32, 48, 64, 128}},
+        {"application-x-swingby-flight", 0x888A85, {0x2E3436, 0x000000}, {16, 24, 32, 48, 64, 128}},
+    };
+    for (const family &f : families)
+        for (int size : f.sizes) {
+            std::string name = f.prefix + ("-" + std::to_string(size)) + ".png";
+            SCOPED_TRACE(name);
+            image icon;
+            ASSERT_TRUE(readicon(name, icon));
+            ASSERT_EQ(icon.width, size);
+            auto colour = [&](int x, int y) {
+                const uint8_t *p = &icon.rgba[(static_cast<size_t>(y) * size + x) * 4];
+                return p[3] != 255 ? 0xFF000000u | p[3] : static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+            };
+            auto empty = [&](int x, int y) { return icon.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] == 0; };
+            const int mid = size / 2;
+            // Each side: where a walk across the middle starts and its step.
+            const int walks[4][4] = {
+                {0, mid, 1, 0}, {size - 1, mid, -1, 0}, {mid, 0, 0, 1}, {mid, size - 1, 0, -1}};
+            for (const auto &w : walks) {
+                int x = w[0], y = w[1];
+                for (int i = 0; i < mid && empty(x, y); i++) {
+                    x += w[2];
+                    y += w[3];
+                }
+                SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+                EXPECT_EQ(colour(x, y), f.rim);
+                uint32_t in = colour(x + w[2], y + w[3]);
+                EXPECT_TRUE(in == f.rim || std::count(f.inside.begin(), f.inside.end(), in) > 0) << std::hex << in;
+            }
         }
-        if (margin > 0) {
-            EXPECT_EQ(at(mid, 0)[3], 0);
-            EXPECT_EQ(at(0, mid)[3], 0);
-        }
-    }
 }
 
 TEST(Icons, TheFileTypesHaveEverySizeAndAPictureEach)
