@@ -93,6 +93,8 @@ export function startpace(params, canvas, status) {
       program = null;
     },
     held,
+    // The speed control's steps a second (0: full speed), as text.
+    speed: () => speed.value,
     // What the address asked that it cannot have, or null.
     note
   };

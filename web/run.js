@@ -182,6 +182,11 @@ export function startruns(params, parts, create) {
               // A field that loads has its words said with the program's.
               if (field === null && notes.length > 0) status.add(notes.join('; '));
               else for (const note of notes) status.follow(note);
+              // The pace the run is flown at, as its flight records it; a
+              // flight it plays goes at the speed the control shows (a
+              // rewind's or a play-on's replay keeps its flight's, at full
+              // speed: pace.js).
+              if (module.swingbyHurry !== true) env.SWINGBY_SPEED = pace.speed();
               module.removeRunDependency('fields');
               printstart = null;
               if (startlines.length > 0) status.add(startlines.join('; '));

@@ -166,6 +166,11 @@ void setpace(double rate, bool paused)
     pace.restart = true;
 }
 
+void setpacerate(double rate)
+{
+    setpace(rate, pace.paused);
+}
+
 void waitkey(long microseconds)
 {
     if (active != nullptr && microseconds > 0)

@@ -46,6 +46,8 @@ void keyboardresume(const keyboardplace &place);
 // worth; in force from the next step on, with the reference restarted.
 // Pacing changes when steps happen, never what they compute.
 void setpace(double rate, bool paused);
+// The rate alone, the pause as it is (the page may pause before the start).
+void setpacerate(double rate);
 
 // Sleeps for up to the given number of microseconds, returning as soon as a
 // key or a request to end the program comes in.

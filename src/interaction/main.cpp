@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     claimsteering();
     claimfieldfiles();
     if (paced)
-        setpace(static_cast<double>(speed), false);
+        setpacerate(static_cast<double>(speed)); // a pause the page asked for stays
     runloop();
 
     eventended(0);

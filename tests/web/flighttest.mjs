@@ -248,6 +248,7 @@ try {
     check('a run that ends 3 s after its last key is kept once, whole',
           list.length === 1 && list[0][0] === 'flight' && list[0][1] === whole &&
           /\nend [0-9a-f]+\n$/.test(whole), JSON.stringify(list) + ' ' + whole);
+    check('its flight records the speed it was flown at', whole !== null && whole.includes('\nspeed 10000\n'), whole);
     await own.close();
   }
 } finally {
