@@ -8,6 +8,13 @@
 set(arithmeticflags -fno-fast-math -fno-unsafe-math-optimizations -ffp-contract=off -fno-math-errno)
 set(arithmeticlinkflags -fno-fast-math -fno-unsafe-math-optimizations)
 add_compile_options(${arithmeticflags})
+# WebAssembly has no floating-point exception flags, so clang says it drops
+# the strict exception behaviour that -fno-unsafe-math-optimizations asks
+# for; the arithmetic is IEEE either way, and the page's pictures are the
+# native ones bit for bit.
+if(CMAKE_SYSTEM_NAME STREQUAL "Emscripten")
+  add_compile_options(-Wno-unsupported-floating-point-opt)
+endif()
 add_link_options(${arithmeticlinkflags})
 
 # What no later flag puts right (x87 arithmetic, single-precision constants,
