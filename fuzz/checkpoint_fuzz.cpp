@@ -18,13 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/crc32.h"
 #include "display/flightlog.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
 #include "interaction/checkpoint.h"
 #include "interaction/fieldfile.h"
 #include "sim/probe.h"
-#include "system/crc32.h"
 
 static char flighttext[flighttextmost + 1];
 static uint8_t whole[checkpointsize];

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "display/crc32.h"
 #include "interaction/checkpoint.h"
 #include "support.h"
-#include "system/crc32.h"
 
 namespace {
 

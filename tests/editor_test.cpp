@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "interaction/fieldfile.h"
 #include "support.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::string filebytes(const fieldcase &f)
 std::string editorbytes(const editor &e)
 {
     uint8_t bytes[fieldfilemost];
-    int n = editbytes(e, bytes);
+    int n = encodeimage(e.now.field, bytes);
     return std::string(reinterpret_cast<const char *>(bytes), static_cast<size_t>(n));
 }
 

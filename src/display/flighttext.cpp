@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../system/crc32.h"
+#include "crc32.h"
 
 static const char hexdigits[] = "0123456789abcdef";
 

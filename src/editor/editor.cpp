@@ -187,8 +187,3 @@ int editpick(const editor &e, int x, int y)
     }
     return best;
 }
-
-int editbytes(const editor &e, uint8_t *out)
-{
-    return encodeimage(e.now.field, out);
-}

@@ -7,7 +7,7 @@
 // planet's index, or editstart for the start point.
 #pragma once
 
-#include "../interaction/fieldfile.h"
+#include "../sim/field.h"
 
 constexpr int editstart = -1;
 constexpr int newstrength = 5000; // radius 5: an outline that shows
@@ -56,6 +56,3 @@ bool editredo(editor &e);
 // whose centre or outline is within reach), or -2 for nothing.
 constexpr int editnothing = -2;
 int editpick(const editor &e, int x, int y);
-
-// The field's bytes, as a save writes them; returns their number.
-int editbytes(const editor &e, uint8_t *out);

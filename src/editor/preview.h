@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "../interaction/fieldfile.h"
+#include "../sim/field.h"
 #include "../sim/probe.h"
 
 constexpr long long previewmost = 100000; // or up to the first escape

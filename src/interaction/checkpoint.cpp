@@ -6,6 +6,7 @@
 
 #include "../display/backend.h"
 #include "../display/console.h"
+#include "../display/crc32.h"
 #include "../display/events.h"
 #include "../display/flightlog.h"
 #include "../display/keyboard.h"
@@ -13,7 +14,6 @@
 #include "../display/textscreen.h"
 #include "../sim/probe.h"
 #include "../sim/random.h"
-#include "../system/crc32.h"
 #include "../system/files.h"
 #include "../system/settings.h"
 #include "../system/status.h"

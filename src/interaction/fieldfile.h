@@ -10,12 +10,6 @@
 
 constexpr int fieldfilemost = 6 + 6 * maxplanets;
 
-// A field file's contents, checked and decoded.
-struct fieldimage {
-    int16_t startx, starty, count;
-    int16_t x[maxplanets], y[maxplanets], gm[maxplanets];
-};
-
 // The file's bytes for the current field and start point, or for a field
 // image; returns their number.
 int encodefield(uint8_t *out);

@@ -5,12 +5,12 @@
 #include "../display/graphics.h"
 #include "../display/keyboard.h"
 #include "../display/pointer.h"
-#include "../editor/editrun.h"
 #include "../sim/field.h"
 #include "../sim/probe.h"
 #include "../system/timelapse.h"
 #include "checkpoint.h"
 #include "commands.h"
+#include "editrun.h"
 
 void runloop()
 {

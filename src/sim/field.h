@@ -12,6 +12,13 @@ extern int16_t planety[maxplanets];
 extern int16_t planetgm[maxplanets]; // strength: > 0 attracts, < 0 repels
 extern int16_t planetcount;
 
+// A field and a start point as plain values: what a field file holds, and
+// what the editor works on before it is put in force.
+struct fieldimage {
+    int16_t startx, starty, count;
+    int16_t x[maxplanets], y[maxplanets], gm[maxplanets];
+};
+
 // The planets of all slots as doubles, exact, for the integrator, which
 // would otherwise convert them at every step.  They are made again from
 // the arrays by planetschanged, which whatever changes the arrays calls

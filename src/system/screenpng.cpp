@@ -7,7 +7,7 @@
 #include "screenpng.h"
 
 #include "../display/backend.h"
-#include "crc32.h"
+#include "../display/crc32.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "../display/graphics.h"
 #include "../display/keyboard.h"
 #include "../display/pointer.h"
-#include "../interaction/fieldfile.h"
+#include "../editor/editdraw.h"
 #include "../sim/field.h"
 #include "../system/settings.h"
 #include "../system/status.h"
-#include "editdraw.h"
+#include "fieldfile.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ bool key(int code, bool &changed, editend &end)
     case 's':
     case 'S': {
         uint8_t bytes[fieldfilemost];
-        savebytes(bytes, editbytes(ed, bytes));
+        savebytes(bytes, encodeimage(ed.now.field, bytes));
         changed = false;
         break;
     }
@@ -239,7 +239,7 @@ editend editinrun()
         presentscreen();
     } else if (end == editflown) {
         uint8_t bytes[fieldfilemost];
-        int length = editbytes(ed, bytes);
+        int length = encodeimage(ed.now.field, bytes);
         keyfromprogram(flykey);
         flightfieldread(bytes, length, nullptr);
         fly(bytes, length);
