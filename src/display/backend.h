@@ -1,4 +1,6 @@
-// What the display layer shares with its backends; not for the program.
+// What a backend must do, the backends and the choice of one, and what the
+// display layer, the backends and the system's services share: the quit
+// flag, the step budget, the backend in use, the palette, changed rows.
 #pragma once
 
 #include <atomic>

@@ -32,8 +32,9 @@ void circle(int x, int y, int r);   // outline in the drawing colour
 void cleardevice();                 // the whole screen to colour 0
 int getpixel(int x, int y);         // colour at (x, y); 0 off the screen
 
-// The integrator's trail pixels, inline: putpixel without its check that
-// the display is up, which requiredisplay makes once for a run of steps.
+// putpixel without its check that the display is up, inline, for callers
+// that make it once (requiredisplay) before many pixels: the trail pixels
+// of a run of steps, and the points of a circle.
 void requiredisplay();
 inline void plotpixel(int x, int y, int c)
 {

@@ -13,8 +13,9 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// A quarter of a millisecond of stepping, give or take: the longest a key,
-// a frame or a signal waits for a batch to end.
+// The longest a key, a frame or a signal waits for a batch to end: 0.16 to
+// 0.3 ms of the packed step from 1 to 20 planets, and up to 0.8 ms of the
+// plain one, on the machine of the README's figures.
 constexpr long long batchmost = 8192;
 
 long long taken; // steps since the display started
