@@ -3,7 +3,8 @@
 // dragged, undone and redone, its strength set by the slider, then the
 // keyboard alone; the status line says the selection all along, the
 // editor's controls have their names, and the flight of the run, with its
-// fly, plays natively to the canvas's pixels.
+// fly, plays natively to the canvas's pixels.  A click on the canvas at the
+// load prompt opens no editor and leaves the name being typed whole.
 //
 //   node editortest.mjs WEB_BUILD_DIR SWINGBY PICTURECHECK [--engine=firefox]
 
@@ -193,6 +194,41 @@ try {
   );
   console.log('status line at the end: ' + (await statusline(page)));
   await page.close();
+
+  // Clicks, a right click and a tap on the canvas while the load prompt
+  // waits for a name: they open no editor, and the name typed goes on.
+  const prompt = await newpage(browser, null, {width: 1280, height: 900, hasTouch: true});
+  await startedat(prompt, base + '?planets=3&seed=7&speed=1000');
+  await prompt.focus('#screen');
+  await prompt.keyboard.press('L');
+  await waitstatus(prompt, 'Load what file?');
+  await prompt.keyboard.type('orb');
+  [x, y] = await over(prompt, 300, 200);
+  await prompt.mouse.click(x, y);
+  await prompt.mouse.click(x + 20, y, {button: 'right'});
+  await prompt.touchscreen.tap(x, y + 20);
+  [x, y] = await over(prompt, 10, 10);
+  await prompt.mouse.move(x, y);
+  await prompt.mouse.down();
+  [x, y] = await over(prompt, 200, 300);
+  await prompt.mouse.move(x, y);
+  await prompt.mouse.up();
+  await prompt.keyboard.type('nosuch');
+  check(
+    'a click, a tap or a drag at the load prompt opens no editor',
+    await prompt.$eval('#editor', (e) => e.hidden && !document.getElementById('edit').hidden)
+  );
+  check(
+    'and the prompt stays',
+    (await statusline(prompt)).startsWith('Load what file?'),
+    await statusline(prompt)
+  );
+  await prompt.keyboard.press('Enter');
+  await says(prompt, 'the name typed before and after them is the one loaded', 'cannot open orbnosuch:');
+  [x, y] = await over(prompt, 300, 200);
+  await prompt.mouse.click(x, y);
+  await says(prompt, 'and after the prompt a click opens the editor', 'the start point of 3 planets');
+  await prompt.close();
 } finally {
   await browser.close();
   server.close();
