@@ -11,12 +11,13 @@
 // just before a checkpoint, the farthest a rewind has to replay.
 //
 // Then the field editor: the time from a key that moves the start point to
-// the status line's words for the path's whole 100,000 steps (planets of
-// strength 0, so that the path takes all its steps), at 1, 5 and 20
-// planets, the median of eleven and their range; the words of its first
-// 10,000 come in the same turn of the browser, so they have no time of
-// their own here.  And the pictures the canvas draws a second while a
-// planet is dragged across the picture, a move every 5 ms.
+// the first picture the canvas is handed (the path's first 10,000 steps)
+// and to the status line's words for the path's whole 100,000 steps
+// (planets of strength 0, so that the path takes all its steps), at 1, 5
+// and 20 planets, the median of eleven and their range.  And the pictures
+// the canvas draws a second while a planet is dragged across the picture,
+// one move a display refresh, as a mouse is delivered, the median of five
+// drags and their range.
 //
 // Then how often a second the program hands the page a picture and the
 // canvas draws one, against the display's refreshes, and in Chromium what
@@ -120,25 +121,84 @@ function zerofield(planets) {
   return Buffer.from(new Uint16Array(words).buffer).toString('base64url');
 }
 
-// The milliseconds from a key that moves the start point one to the right,
-// to x, to the words of the whole path.
+// From a key that moves the start point one to the right, to x: the
+// milliseconds to the first picture the program hands the canvas (the
+// field, the markers and the path's first 10,000 steps), and to the words
+// of the whole path.  Both come in the same turn of the browser, so the
+// first is taken inside it, when the program hands the picture over.
 async function previewtime(page, x) {
   return page.evaluate((to) => new Promise((resolve) => {
     const status = document.getElementById('status');
+    const program = window.swingby;
+    const show = program.swingbyShow;
+    let first = NaN;
+    program.swingbyShow = (...a) => {
+      if (Number.isNaN(first)) first = performance.now() - start;
+      return show(...a);
+    };
     const start = performance.now();
     const seen = new MutationObserver(() => {
       if (!status.textContent.includes('at ' + to + ', 400; the path stays for all 100,000')) return;
       seen.disconnect();
-      resolve(performance.now() - start);
+      program.swingbyShow = show;
+      resolve([first, performance.now() - start]);
     });
     seen.observe(status, {childList: true, characterData: true, subtree: true});
-    window.swingby._webkey(0);
-    window.swingby._webkey(77);
+    program._webkey(0);
+    program._webkey(77);
   }), x);
 }
 
+// A drag of a planet along the points given (the first is the planet's), driven from
+// inside the page as a real mouse is delivered: a press, then one move at
+// each display refresh, then the release.  Returns the pictures the canvas
+// drew a second while dragging, and the display's refreshes a second.
+async function dragrate(page, points) {
+  return page.evaluate((along) => new Promise((resolve) => {
+    const canvas = document.getElementById('screen');
+    const b = canvas.getBoundingClientRect();
+    // The mouse's pointer id (1 in Chromium, 0 in Firefox), so that the page
+    // may capture it as it does at a real press.
+    const pointerid = [1, 0].find((id) => {
+      try {
+        canvas.setPointerCapture(id);
+        canvas.releasePointerCapture(id);
+        return true;
+      } catch {
+        return false;
+      }
+    });
+    const send = (type, [x, y], buttons) => canvas.dispatchEvent(new PointerEvent(type, {
+      pointerId: pointerid, pointerType: 'mouse', isPrimary: true, button: type === 'pointermove' ? -1 : 0, buttons,
+      clientX: b.left + ((x + 0.5) * b.width) / 640, clientY: b.top + ((y + 0.5) * b.height) / 480,
+      bubbles: true, cancelable: true,
+    }));
+    // Each move comes as a task of its own just after a refresh, as input
+    // does that comes between frames: a move sent inside a refresh's
+    // callbacks would have its picture wait a frame more than any real one.
+    let i = 1;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => send('pointermove', along[i++], 1);
+    send('pointerdown', along[0], 1);
+    let from = null;
+    const tick = (now) => {
+      if (from === null) from = [now, window.drawn];
+      if (i < along.length) {
+        channel.port2.postMessage(0);
+        requestAnimationFrame(tick);
+        return;
+      }
+      send('pointerup', along[along.length - 1], 0);
+      const seconds = (now - from[0]) / 1000;
+      resolve([(window.drawn - from[1]) / seconds, (along.length - 1) / seconds]);
+    };
+    requestAnimationFrame(tick);
+  }), points);
+}
+
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-const spread = (v) => median(v).toFixed(2) + ' ms (' + Math.min(...v).toFixed(2) + '–' + Math.max(...v).toFixed(2) + ')';
+const spread = (v, digits = 2, unit = ' ms') =>
+  median(v).toFixed(digits) + unit + ' (' + Math.min(...v).toFixed(digits) + '–' + Math.max(...v).toFixed(digits) + ')';
 
 if (only === '' || only === 'editor') {
   for (const planets of [1, 5, 20]) {
@@ -152,29 +212,33 @@ if (only === '' || only === 'editor') {
     await waitfor(page, () => document.getElementById('status').textContent.startsWith('running'), null, 20);
     await page.click('#edit');
     await waitfor(page, () => document.getElementById('status').textContent.includes('stays for all'), null, 20);
+    const first = [];
     const whole = [];
-    for (let i = 1; i <= 11; i++) whole.push(await previewtime(page, 320 + i));
-    console.log(planets + ' planet' + (planets === 1 ? '' : 's') + ': from the key to the words of the whole path ' +
-                spread(whole));
+    for (let i = 1; i <= 11; i++) {
+      const [a, b] = await previewtime(page, 320 + i);
+      first.push(a);
+      whole.push(b);
+    }
+    console.log(planets + ' planet' + (planets === 1 ? '' : 's') + ': from the key to the first picture ' +
+                spread(first) + ', to the words of the whole path ' + spread(whole));
     if (planets === 5) {
-      // A drag of the first planet across the picture, a move every 5 ms.
-      const r = await page.$eval('#screen', (c) => {
-        const b = c.getBoundingClientRect();
-        return {left: b.left, top: b.top, width: b.width, height: b.height};
-      });
-      const at = (x, y) => [r.left + ((x + 0.5) * r.width) / 640, r.top + ((y + 0.5) * r.height) / 480];
-      await page.mouse.move(...at(100, 100));
-      await page.mouse.down();
-      const before = await page.evaluate(() => [window.drawn, performance.now()]);
-      for (let x = 100; x < 600; x += 2) {
-        await page.mouse.move(...at(x, 100 + (x % 200)));
-        await pause(5);
+      // The first planet across the picture and back, five times, one
+      // move of 2 pixels a refresh.
+      const across = [];
+      for (let x = 100; x < 600; x += 2) across.push([x, 100 + ((x - 100) % 200)]);
+      const drawn = [];
+      const refreshes = [];
+      for (let run = 0; run < 5; run++) {
+        const [d, f] = await dragrate(page, run % 2 === 0 ? across : [...across].reverse());
+        drawn.push(d);
+        refreshes.push(f);
       }
-      const after = await page.evaluate(() => [window.drawn, performance.now()]);
-      await page.mouse.up();
-      const seconds = (after[1] - before[1]) / 1000;
-      console.log('a drag across the picture at 5 planets: ' + ((after[0] - before[0]) / seconds).toFixed(1) +
-                  ' pictures drawn a second over ' + seconds.toFixed(1) + ' s');
+      const end = await page.$eval('#status', (s) => s.textContent);
+      const last = across[across.length - 1];
+      const back = end.includes('planet 1 of 5') && end.includes('at ' + last[0] + ', ' + last[1] + ';');
+      console.log('a drag across the picture at 5 planets, one move a refresh: ' + spread(drawn, 1, '') +
+                  ' pictures drawn a second, at ' + spread(refreshes, 1, '') + ' display refreshes a second' +
+                  (back ? '' : ' (the planet did not follow: ' + end + ')'));
     }
     await page.close();
   }
