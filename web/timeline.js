@@ -47,6 +47,24 @@ export function cutat(text, steps) {
 
 const shown = (key) => (key === '\\x20' ? 'space' : key === '\\x0d' ? 'Enter' : key);
 const counted = (steps) => BigInt(steps).toLocaleString('en');
+const rewindwords = (key) => 'rewind to step ' + counted(key.steps) + ', before the key ' + shown(key.key);
+
+// The list shows this many keys, those nearest the slider's step: a button
+// for each of a flight's 100,000 keys would make every run after it slow to
+// lay out.  The slider and the previous and next key buttons reach the rest.
+const nearby = 12;
+
+// The index of the first key at or after a step (keys.length: none is).
+function firstfrom(keys, steps) {
+  let low = 0;
+  let high = keys.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (keys[middle].steps < steps) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
 
 // rewind(steps) and playon(steps) start those runs.
 export function starttimeline(rewind, playon) {
@@ -55,15 +73,77 @@ export function starttimeline(rewind, playon) {
   const box = document.getElementById('rewind');
   const slider = document.getElementById('rewindto');
   const said = document.getElementById('rewindstep');
+  const previous = document.getElementById('previouskey');
+  const next = document.getElementById('nextkey');
   let at = null;
   let end = 1n;
+  let text = null; // the flight on the timeline, and its keys
+  let keys = [];
+  let last = 0n; // the flight's last step
+  let first = -1; // the index of the list's first key
+
+  // The previous and next keys from the slider's step, and the list of
+  // those near it, drawn again only when it moves, keeping the keyboard on
+  // the key it was on.
+  function near() {
+    const steps = BigInt(slider.value);
+    const before = firstfrom(keys, steps) - 1;
+    const after = firstfrom(keys, steps + 1n);
+    for (const [button, index, name] of [
+      [previous, before, 'previous key'],
+      [next, after, 'next key']
+    ]) {
+      button.hidden = keys.length === 0;
+      // Not disabled, which would drop the keyboard from the button at
+      // the first or the last key.
+      const none = index < 0 || index >= keys.length;
+      button.setAttribute('aria-disabled', String(none));
+      button.dataset.index = String(index);
+      button.setAttribute('aria-label', name + ': ' + (none ? 'none' : rewindwords(keys[index])));
+    }
+    const from = Math.max(0, Math.min(keys.length - nearby, before + 1 - nearby / 2));
+    list.hidden = keys.length === 0;
+    if (from === first) return;
+    first = from;
+    const focused = list.contains(document.activeElement) ? document.activeElement.dataset.index : null;
+    list.replaceChildren();
+    keys.slice(from, from + nearby).forEach((key, k) => {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = shown(key.key);
+      button.setAttribute('aria-label', rewindwords(key));
+      button.dataset.steps = String(key.steps);
+      button.dataset.index = String(from + k);
+      button.addEventListener('click', () => rewind(key.steps));
+      item.appendChild(button);
+      list.appendChild(item);
+    });
+    list.setAttribute(
+      'aria-label',
+      "The flight's keys " +
+        (from + 1).toLocaleString('en') +
+        ' to ' +
+        Math.min(keys.length, from + nearby).toLocaleString('en') +
+        ' of ' +
+        keys.length.toLocaleString('en') +
+        ': rewind to the step before any of them'
+    );
+    if (focused !== null) list.querySelector('[data-index="' + focused + '"]')?.focus();
+  }
 
   function words() {
-    const text = 'step ' + counted(slider.value) + ' of ' + counted(end);
-    slider.setAttribute('aria-valuetext', text);
-    said.textContent = text;
+    const line = 'step ' + counted(slider.value) + ' of ' + counted(end);
+    slider.setAttribute('aria-valuetext', line);
+    said.textContent = line;
+    near();
   }
   playbutton.addEventListener('click', () => playon(at));
+  for (const button of [previous, next])
+    button.addEventListener('click', () => {
+      const key = keys[Number(button.dataset.index)];
+      if (key !== undefined) rewind(key.steps);
+    });
   slider.addEventListener('input', words);
   slider.addEventListener('change', () => rewind(BigInt(slider.value)));
   // The arrows go a hundredth of the flight (with Shift, one step), the
@@ -88,32 +168,22 @@ export function starttimeline(rewind, playon) {
   return {
     // After a run: its flight (text) with its keys, or, after a rewind to
     // a step, the way on from there.
-    show(text, rewound) {
+    show(flighttext, rewound) {
       playbutton.hidden = rewound === null;
       at = rewound;
-      const flight = flightkeys(text);
-      end = flight.end > 0n ? flight.end : 1n;
+      // A rewind shows the same flight again: its keys are read once.
+      if (flighttext !== text) {
+        const flight = flightkeys(flighttext);
+        text = flighttext;
+        keys = flight.keys;
+        last = flight.end;
+        first = -1;
+      }
+      end = last > 0n ? last : 1n;
+      box.hidden = last === 0n;
       slider.max = String(end);
       slider.value = String(rewound === null ? end : rewound);
       words();
-      box.hidden = flight.end === 0n;
-      if (rewound !== null) return;
-      list.replaceChildren();
-      flight.keys.forEach((key) => {
-        const item = document.createElement('li');
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.textContent = shown(key.key);
-        button.setAttribute(
-          'aria-label',
-          'rewind to step ' + counted(key.steps) + ', before the key ' + shown(key.key)
-        );
-        button.dataset.steps = String(key.steps);
-        button.addEventListener('click', () => rewind(key.steps));
-        item.appendChild(button);
-        list.appendChild(item);
-      });
-      list.hidden = list.childElementCount === 0;
     },
     // The step of the checkpoint a rewind starts at (0: the start).
     from(checkpoint) {

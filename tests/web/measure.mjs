@@ -8,7 +8,10 @@
 // of a flight of 10^8 steps (5 planets, four keys), from the slider's change
 // to the end of the run that shows it, in a page that takes checkpoints and
 // in one that takes none: at a step 12,345 before the end, and at the step
-// just before a checkpoint, the farthest a rewind has to replay.
+// just before a checkpoint, the farthest a rewind has to replay.  And the
+// same two rewinds on a flight of 100,000 keys (the most a flight holds),
+// one every 1,000 steps, recorded by the native program: seven of each in
+// turn, their medians and ranges (--only=keys: these alone).
 //
 // Then the field editor: the time from a key that moves the start point to
 // the first picture the canvas is handed (the path's first 10,000 steps)
@@ -25,10 +28,14 @@
 // paced at 1,000 steps a second, paused, at the load prompt and at full
 // speed.
 //
-//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind|editor|idle]
+//   node measure.mjs WEB_BUILD_DIR SWINGBY [--engine=firefox] [--only=rates|rewind|keys|editor|idle]
 
 import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
+import {flightkeys} from '../../web/timeline.js';
 import {argumentpaths, browsername, engine, launch, newpage, pause, serve, waitfor} from './harness.mjs';
 
 const [webdir, swingby] = argumentpaths().filter((a) => !path.basename(a).startsWith('--only='));
@@ -113,6 +120,38 @@ if (only === '' || only === 'rewind') {
   }
 }
 
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const spread = (v, digits = 2, unit = ' ms') =>
+  median(v).toFixed(digits) + unit + ' (' + Math.min(...v).toFixed(digits) + '–' + Math.max(...v).toFixed(digits) + ')';
+
+if (only === '' || only === 'rewind' || only === 'keys') {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'swingbymeasure.'));
+  const file = path.join(work, 'keys.flight');
+  spawnSync(swingby, ['5'], {
+    input: '\r'.repeat(100000) + 'q',
+    env: {...process.env, SWINGBY_VIDEO: 'headless', SWINGBY_SEED: '1', SWINGBY_STEPS_PER_KEY: '1000',
+          SWINGBY_RECORD: file},
+  });
+  const text = fs.readFileSync(file);
+  fs.rmSync(work, {recursive: true, force: true});
+  const flight = flightkeys(text.toString());
+  const end = Number(flight.end);
+  // Played to its end, where the run ends, and the timeline shows it.
+  const page = await newpage(browser);
+  await page.goto(base + '?until=' + end + '#flight=' + zlib.deflateRawSync(text).toString('base64url'));
+  await waitfor(page, () => document.body.dataset.exitstatus !== undefined, null, 120);
+  const keys = flight.keys.length;
+  const every = 1 << 21;
+  const stops = [end - 12345, Math.floor((end - 12345) / every) * every - 1];
+  const ms = stops.map(() => []);
+  for (let run = 0; run < 7; run++)
+    for (const [k, at] of stops.entries()) ms[k].push(await rewindtime(page, at));
+  for (const [k, at] of stops.entries())
+    console.log('rewind to step ' + at.toLocaleString('en') + ' of ' + end.toLocaleString('en') + ', ' +
+                keys.toLocaleString('en') + ' keys, with checkpoints: ' + spread(ms[k]));
+  await page.close();
+}
+
 // A field of planets of strength 0 in a row, the start point at (320, 400)
 // below them, as a link's base64url.
 function zerofield(planets) {
@@ -195,10 +234,6 @@ async function dragrate(page, points) {
     requestAnimationFrame(tick);
   }), points);
 }
-
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-const spread = (v, digits = 2, unit = ' ms') =>
-  median(v).toFixed(digits) + unit + ' (' + Math.min(...v).toFixed(digits) + '–' + Math.max(...v).toFixed(digits) + ')';
 
 if (only === '' || only === 'editor') {
   for (const planets of [1, 5, 20]) {

@@ -145,6 +145,49 @@ try {
     await plain.close();
   }
 
+  // A flight of 30 keys, one every 1,000 steps: the list shows the twelve
+  // nearest the slider's step, and the previous and next key buttons step
+  // through every key, the keyboard staying on them.
+  {
+    const many = await newpage(browser);
+    await many.goto(base + '?planets=5&seed=1&stepsperkey=1000&keys=' + encodeURIComponent('\r'.repeat(30)));
+    check('a run of 30 keys ends', (await ended(many, 30)) === '0');
+    const listed = () => keysteps(many);
+    const label = (id) => many.$eval(id, (b) => [b.getAttribute('aria-label'), b.getAttribute('aria-disabled')]);
+    check('at its end the list shows its last twelve keys', JSON.stringify(await listed()) ===
+          JSON.stringify(Array.from({length: 12}, (_, k) => (19 + k) * 1000)), JSON.stringify(await listed()));
+    check('and the buttons name the keys either side', JSON.stringify([await label('#previouskey'),
+          await label('#nextkey')]) === JSON.stringify([['previous key: rewind to step 30,000, before the key Enter',
+          'false'], ['next key: none', 'true']]), JSON.stringify([await label('#previouskey'), await label('#nextkey')]));
+    await rewind(many, 1);
+    check('rewound to the start, the list shows the first twelve', JSON.stringify(await listed()) ===
+          JSON.stringify(Array.from({length: 12}, (_, k) => (k + 1) * 1000)), JSON.stringify(await listed()));
+    check('with no key before it', (await label('#previouskey'))[1] === 'true');
+    const reached = [];
+    await many.focus('#nextkey');
+    for (let k = 0; k < 31; k++) {
+      await many.keyboard.press('Enter');
+      if ((await ended(many, 30)) !== '0') break;
+      reached.push(Number(await many.$eval('#rewindto', (r) => r.value)));
+    }
+    check('next key reaches every key in turn, from the keyboard, and stops at the last',
+          JSON.stringify(reached) === JSON.stringify([...Array.from({length: 30}, (_, k) => (k + 1) * 1000), 30000]),
+          JSON.stringify(reached));
+    check('the keyboard stays on it', await many.evaluate(() => document.activeElement.id === 'nextkey'));
+    await many.focus('#previouskey');
+    await many.keyboard.press('Enter');
+    await ended(many, 30);
+    check('previous key goes back one', await many.$eval('#rewindto', (r) => r.value) === '29000');
+    await many.$eval('#timeline button[data-steps="21000"]', (b) => b.focus());
+    await many.keyboard.press('Enter');
+    await ended(many, 30);
+    check('a key of the list rewinds to it, and the list, drawn again around it, keeps the keyboard on it',
+          await many.$eval('#rewindto', (r) => r.value) === '21000' && JSON.stringify(await listed()) ===
+          JSON.stringify(Array.from({length: 12}, (_, k) => (15 + k) * 1000)) &&
+          await many.evaluate(() => document.activeElement.dataset.steps === '21000'), JSON.stringify(await listed()));
+    await many.close();
+  }
+
   // Played on from a step between the third and the fourth key: the flight
   // is the first three keys, then what came after.
   const between = Math.floor((keys[2] + keys[3]) / 2) + 7;
