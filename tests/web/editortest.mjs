@@ -1,7 +1,7 @@
 // The field editor on the page: opened by a click on the canvas, planets
 // added by clicks and by taps (the push toggle for a repelling one), one
-// dragged, undone and redone, its strength set by the slider, then the
-// keyboard alone; the status line says the selection all along, the
+// dragged, undone and redone, its strength set by the slider and by a
+// pinch, then the keyboard alone; the status line says the selection all along, the
 // editor's controls have their names, and the flight of the run, with its
 // fly, plays natively to the canvas's pixels.  A click on the canvas at the
 // load prompt opens no editor and leaves the name being typed whole.
@@ -156,6 +156,43 @@ try {
     await touch('touchEnd', 0);
     await says(page, 'a pinch scales the strength', 'planet 6 of 6, pushing, strength 10,000, at 100, 400');
   }
+
+  // The same in both engines, with the two fingers' pointer events made in
+  // the page: fingers half as far apart, half the strength.  No such
+  // finger touches the screen, so the browser refuses to capture it; the
+  // canvas's capture is made to let that pass, and does nothing else here.
+  const before = Number(/strength ([0-9,]+)/.exec(await statusline(page))[1].replace(/,/g, ''));
+  await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const b = canvas.getBoundingClientRect();
+    const at = (x, y) => ({clientX: b.left + ((x + 0.5) * b.width) / 640, clientY: b.top + ((y + 0.5) * b.height) / 480});
+    const finger = (type, id, x, y) =>
+      canvas.dispatchEvent(
+        new PointerEvent(type, {
+          pointerId: id,
+          pointerType: 'touch',
+          isPrimary: id === 21,
+          button: type === 'pointermove' ? -1 : 0,
+          buttons: type === 'pointerup' ? 0 : 1,
+          bubbles: true,
+          cancelable: true,
+          ...at(x, y)
+        })
+      );
+    canvas.setPointerCapture = () => {};
+    finger('pointerdown', 21, 100, 400);
+    finger('pointerdown', 22, 140, 400);
+    finger('pointermove', 22, 130, 400);
+    finger('pointermove', 22, 120, 400);
+    finger('pointerup', 22, 120, 400);
+    finger('pointerup', 21, 100, 400);
+    delete canvas.setPointerCapture;
+  });
+  await says(
+    page,
+    "a pinch of the page's own pointer events scales the strength",
+    'planet 6 of 6, pushing, strength ' + (before / 2).toLocaleString('en') + ', at 100, 400'
+  );
 
   // Fly, then q: the flight holds the fly, and plays natively to the
   // canvas's picture.
