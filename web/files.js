@@ -231,9 +231,20 @@ export function startfiles(status, load) {
         status.follow(name + ' is kept only until this tab is closed');
         return;
       }
-      store.put(name, bytes).then(
+      const backup = /\.~[0-9]+~$/.exec(name);
+      const saved = backup === null ? undefined : name.slice(0, backup.index);
+      store.put(name, bytes, saved).then(
         (stored) => {
           if (stored === name) return;
+          if (backup !== null) {
+            // The earlier file is kept already: no second copy of it.
+            unlink(name);
+            list();
+            status.say(
+              'saved ' + shownname(saved) + ' (the earlier one is kept already as ' + shownname(stored) + ')'
+            );
+            return;
+          }
           write(stored, bytes);
           store.get(name).then((theirs) => {
             if (theirs !== null) write(name, theirs);

@@ -139,12 +139,33 @@ function shelf(kind) {
   }
 
   // Keeps a file this tab saved; resolves to the name it is stored under.
-  function put(name, bytes) {
+  // A backup of the file saved as original that holds the bytes of a file
+  // stored already is not stored again: it resolves to that file's name.
+  // Tabs that save at once each back up the file that the first of them
+  // saved.  The stored original counts only where this save is not to
+  // replace it (another running tab's).
+  function put(name, bytes, original) {
     return open().then(function () {
       return new Promise(function (resolve, reject) {
         const s = store('readwrite');
         let stored = name;
         let n = 1;
+        function held() {
+          const cursor = s.openCursor();
+          cursor.onsuccess = function () {
+            const c = cursor.result;
+            if (!c) {
+              attempt();
+            } else if (
+              same(new Uint8Array(c.value.bytes), bytes) &&
+              (c.key !== original || (c.value.tab !== tab && c.value.time >= started))
+            ) {
+              stored = c.key;
+            } else {
+              c.continue();
+            }
+          };
+        }
         function attempt() {
           s.get(stored).onsuccess = function (event) {
             const record = event.target.result;
@@ -155,11 +176,14 @@ function shelf(kind) {
               return;
             }
             s.put({bytes: bytes, tab: tab, time: Date.now()}, stored);
+            written = true;
           };
         }
-        attempt();
+        let written = false;
+        if (original !== undefined) held();
+        else attempt();
         s.transaction.oncomplete = function () {
-          if (channel) channel.postMessage({name: stored});
+          if (written && channel) channel.postMessage({name: stored});
           resolve(stored);
         };
         s.transaction.onerror = function () {
@@ -238,6 +262,7 @@ function shelf(kind) {
 }
 
 // Every call of a shelf: all() resolves to [[name, bytes], ...], get(name)
-// to the bytes or null, put and add to the name a file is stored under.
+// to the bytes or null, put(name, bytes, original) and add to the name a file
+// is stored under.
 export const {all, get, put, add, remove, watch} = shelf('fields');
 export const flights = shelf('flights');

@@ -157,6 +157,46 @@ try {
     await context.close();
   }
 
+  // Three tabs saving at once over an earlier run's orbsnapA: each keeps
+  // it as a backup, but the storage keeps it once, and every save.
+  {
+    const context = await browser.createBrowserContext();
+    const earlier = await newpage(context);
+    await running(earlier, '?planets=2&seed=5&speed=4000');
+    await earlier.keyboard.press('S');
+    await waitstatus(earlier, 'saved orbsnapA');
+    await pause(500);
+    const before = await filebytes(earlier, 'orbsnapA');
+    await earlier.close();
+    const tabs = [];
+    for (const planets of [3, 4, 6]) {
+      const tab = await newpage(context);
+      await running(tab, '?planets=' + planets + '&seed=' + planets + '&speed=4000');
+      tabs.push(tab);
+    }
+    // Keys go to the tab in front: each tab saves as soon as it is there,
+    // while the storage still keeps the one before.
+    for (const tab of tabs) {
+      await tab.bringToFront();
+      await tab.keyboard.press('S');
+      await waitstatus(tab, 'saved orbsnapA');
+    }
+    await pause(2000);
+    const after = await newpage(context);
+    await running(after, '?planets=5&seed=7&speed=4000');
+    await pause(500);
+    const files = [];
+    for (const name of await listed(after)) files.push([name, await filebytes(after, name)]);
+    const copies = files.filter(([name, bytes]) => /\.~[0-9]+~/.test(name) &&
+      files.some(([other, theirs]) => other !== name && same(bytes, theirs)));
+    check('no backup is a copy of a file kept already', copies.length === 0,
+          JSON.stringify(files.map(([name, bytes]) => [name, bytes && bytes[4]])));
+    check('the earlier orbsnapA and every tab\'s save are kept', JSON.stringify([2, 3, 4, 6].map((n) =>
+      files.some(([, bytes]) => bytes !== null && bytes[4] === n && bytes.length === 6 + 6 * n))) ===
+      '[true,true,true,true]', JSON.stringify(files.map(([name, bytes]) => [name, bytes && bytes[4]])));
+    await context.close();
+  }
+
   // Run again is the same run; new field another, and the address says
   // which, so a copy of it shares the run.
   {
