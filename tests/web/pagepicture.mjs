@@ -5,7 +5,8 @@
 //   node pagepicture.mjs WEB_BUILD_DIR PICTURE.png           takes it
 //   node pagepicture.mjs WEB_BUILD_DIR PICTURE.png --check   says whether PICTURE.png is it
 //
-// (make pictures takes it into docs/.)  Prints one line per check and
+// (make pictures takes it into docs/, and the browser's name and version
+// into docs/page.browser.)  Prints one line per check and
 // "N passed, N failed" at the end.
 
 import fs from 'node:fs';
@@ -15,6 +16,8 @@ import {argumentpaths, browsername, check, ended, finish, launch, newpage, serve
 
 const [webdir, picture] = argumentpaths();
 const checking = process.argv.includes('--check');
+// The browser that took the picture, beside it: docs/page.browser.
+const takenwith = picture.replace(/\.png$/, '') + '.browser';
 const {server, base} = await serve(webdir);
 const browser = await launch();
 const taken = checking
@@ -27,10 +30,23 @@ try {
   // Nothing blinks or moves once the run is over and no control has the focus.
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.screenshot({path: taken, fullPage: true});
-  if (checking) {
+  // Another version of the browser may lay out text and controls otherwise,
+  // so the picture is judged only by the browser that took it.
+  const name = await browsername(browser);
+  if (!checking) {
+    fs.writeFileSync(takenwith, name + '\n');
+  } else if (!fs.existsSync(takenwith) || fs.readFileSync(takenwith, 'utf8').trim() !== name) {
+    console.log(
+      'skipped: ' +
+        path.basename(picture) +
+        ' was not taken in ' +
+        name +
+        ', which may draw the page otherwise'
+    );
+  } else {
     const same = fs.existsSync(picture) && fs.readFileSync(picture).equals(fs.readFileSync(taken));
     check(
-      path.basename(picture) + ' is the page as ' + (await browsername(browser)) + ' draws it now',
+      path.basename(picture) + ' is the page as ' + name + ' draws it now',
       same,
       'it is stale: make pictures brings it up to date (then commit it); the page drawn now is ' + taken
     );
