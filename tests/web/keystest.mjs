@@ -154,6 +154,12 @@ try {
   // Enter on a button is the button's, not a run again.
   const over = await newpage(browser);
   await startedat(over, base + '?planets=5&seed=3&speed=1000');
+  // Firefox grants full screen only to a document that has the focus, and
+  // the walk above may have left the browser's own focus outside the page,
+  // where a person's keys could not come from.
+  await over.bringToFront();
+  await over.evaluate(() => window.focus());
+  check('the page has the focus', await waitfor(over, () => document.hasFocus(), null, 2));
   // (Not by Escape, after which Firefox refuses full screen for a while.)
   await over.keyboard.press('0');
   check('0 on the canvas ends the run', (await ended(over, 5)) === '0');
