@@ -67,25 +67,21 @@ double most(const std::vector<double> &v)
     return *std::max_element(v.begin(), v.end());
 }
 
+// Both measures take the same planet counts and statistics.
+void previewsettings(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1)
+        ->Arg(5)
+        ->Arg(20)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(11)
+        ->ReportAggregatesOnly()
+        ->ComputeStatistics("min", least)
+        ->ComputeStatistics("max", most);
+}
+
 } // namespace
 
-BENCHMARK(previewafterchange)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(11)
-    ->ReportAggregatesOnly()
-    ->ComputeStatistics("min", least)
-    ->ComputeStatistics("max", most);
-BENCHMARK(previewwhole)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(11)
-    ->ReportAggregatesOnly()
-    ->ComputeStatistics("min", least)
-    ->ComputeStatistics("max", most);
+BENCHMARK(previewafterchange)->Apply(previewsettings);
+BENCHMARK(previewwhole)->Apply(previewsettings);
